@@ -4,6 +4,7 @@
 #include "platform/Descriptor.h"
 #include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
+#include "platform/process/OfficePipe.h"
 #include "platform/process/OfficeSockets.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,21 @@ void removeOldProfilesFromDataFolder()
             && there.st_uid == ::geteuid())
             removeTree(path);
     }
+}
+
+void removeWhatKilledRunsLeft()
+{
+    try {
+        removeLeftRunFolders(runFolderParent());
+    } catch (const Refusal&) {
+        // No place of the account's own: the run's folder, when one is needed, says why.
+    } catch (const FolderFileFailure&) {
+    }
+    removeLeftRunFolders(QDir::tempPath());
+    // What an older version kept of this account's in the shared data folder is never used again.
+    removeOldProfilesFromDataFolder();
+    for (const QString& folder : process::officePipeFolders())
+        process::removeLeftOfficePipes(folder);
 }
 
 } // namespace platform

@@ -66,4 +66,10 @@ void removeLeftRunFolders(const QString& parent);
 // account's, or a link, is left where it is.
 void removeOldProfilesFromDataFolder();
 
+// The start's clearing of what this account's killed runs left: their run folders (in the account's
+// place, and in the temporary folder where older versions made them) with the sockets of LibreOffice
+// they listed, the old profiles in the shared data folder, and the kept LibreOffice's pipes left in
+// the folders of LibreOffice's sockets. Another account's, and a running program's, stay.
+void removeWhatKilledRunsLeft();
+
 } // namespace platform

@@ -6,13 +6,11 @@
 #include "platform/RunFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
-#include "platform/process/OfficePipe.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "shell/UserAccounts.h"
 #include "shell/VersionCheck.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <exception>
@@ -129,20 +127,8 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
 
 bool finishStartup(const platform::Session& session, QWidget* loginWindow)
 {
-    // What a run of this account that was killed left goes now: in the account's own place, and in
-    // the temporary folder where older versions made their run folders.
-    try {
-        platform::removeLeftRunFolders(platform::runFolderParent());
-    } catch (const platform::Refusal&) {
-        // No place of the account's own: the run's folder, when one is needed, says why.
-    } catch (const platform::FolderFileFailure&) {
-    }
-    platform::removeLeftRunFolders(QDir::tempPath());
-    // What an older version kept of this account's in the shared data folder is never used again.
-    platform::removeOldProfilesFromDataFolder();
-    // And the sockets LibreOffice left there for the kept engine of a run that was killed.
-    for (const QString& folder : process::officePipeFolders())
-        process::removeLeftOfficePipes(folder);
+    // What a run of this account that was killed left goes now.
+    platform::removeWhatKilledRunsLeft();
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.

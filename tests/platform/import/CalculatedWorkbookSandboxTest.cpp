@@ -24,15 +24,19 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <future>
+#include <initializer_list>
 #include <ostream>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -878,6 +882,143 @@ TEST(ReachingFunctionsLibreOfficeTest, AreRefusedNamingTheirCells)
         file
             + QStringLiteral("：单元格Data!B2、Data!B3的公式用到了从网络读取数据或运行其他程序的函数"
                              "（IMAGE、STOCKHISTORY、RTD、CALL、REGISTER.ID），为安全起见不计算这个文件"));
+}
+
+// Environment variables set for as long as it lives, and as they were afterwards.
+class SetEnvironment {
+public:
+    SetEnvironment(std::initializer_list<std::pair<const char*, QString>> values)
+    {
+        for (const auto& [name, value] : values) {
+            m_saved.emplace_back(name, qgetenv(name));
+            qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~SetEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    SetEnvironment(const SetEnvironment&) = delete;
+    SetEnvironment& operator=(const SetEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+// The processes below `pid` that are LibreOffice itself.
+std::vector<pid_t> officeBelow(pid_t pid)
+{
+    std::vector<pid_t> office;
+    for (const pid_t process : officetest::descendants(pid)) {
+        if (officetest::readBytes(QStringLiteral("/proc/%1/comm").arg(process)).trimmed() == "soffice.bin")
+            office.push_back(process);
+    }
+    return office;
+}
+
+// The folders named `prefix`<pid>-… in `folder`.
+QStringList foldersOfRun(const QString& folder, const QString& prefix, qint64 pid)
+{
+    return QDir(folder).entryList(
+        { prefix + QString::number(pid) + QStringLiteral("-*") }, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// A program killed (kill -9) while the sandbox calculates a workbook it imports: a test program of
+// its own imports a workbook whose sums keep LibreOffice busy for minutes, and is killed once the
+// sandbox's LibreOffice runs on the copy in its run folder. The sandbox goes with it; and once the
+// next start has cleared what killed runs left, nothing of the import is left, neither in the
+// temporary folder (the program's, given by TMPDIR, and the machine's /tmp) nor where the run
+// folders are.
+TEST(KilledImportLibreOfficeTest, LeavesNothingOfTheShopsInTmpOrTheRunFoldersAfterTheNextStart)
+{
+    if (const QString workbook = qEnvironmentVariable("QV_IMPORT_UNTIL_KILLED"); !workbook.isEmpty()) {
+        // The killed program: imports until it is killed.
+        ui::ProgressScript progressScript;
+        ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
+        try {
+            imports::openCalculatedWorkbook(
+                progress, workbook, office::Workbook::open(workbook)->sheetNames().value(0));
+        } catch (const office::WorkbookError& error) {
+            ADD_FAILURE() << error.message().toStdString();
+        }
+        ADD_FAILURE() << "the import ended before it was killed";
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("bwrap")).isEmpty())
+        GTEST_SKIP() << "LibreOffice or bubblewrap is not installed";
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    // The program's temporary folder (TMPDIR), apart from what the tests running beside it make in
+    // /tmp, with the account's cache in it (under a name its test program keeps as given).
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quorvella-killed-import-XXXXXX"));
+    ASSERT_TRUE(dir.isValid() && home.isValid() && temporary.isValid());
+    const QString cacheName = QStringLiteral("quorvella-test-cache-killed");
+    ASSERT_TRUE(QDir(temporary.path()).mkdir(cacheName));
+    // The killed program's places and the next start's.
+    const SetEnvironment places { { "QUORVELLA_HOME", home.path() }, { "TMPDIR", temporary.path() },
+        { "XDG_CACHE_HOME", temporary.filePath(cacheName) } };
+    // A kept profile in place, so that the calculation's own run is the first.
+    officetest::keepCalculationProfile(platform::accountPath(QStringLiteral("CalculationProfile")));
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    officetest::writeZip(file, craftedWorkbook("SUMPRODUCT(SIN(ROW(A1:A1048576)+%N%))", false, 1000));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_IMPORT_UNTIL_KILLED"), file);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=KilledImportLibreOfficeTest."
+                         "LeavesNothingOfTheShopsInTmpOrTheRunFoldersAfterTheNextStart") });
+    ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
+    const QString runs = platform::runFolderParent();
+    const QString calculation = QStringLiteral("quorvella-calculation-");
+    // Calculating: LibreOffice runs in the sandbox, on the copy in a work folder of the run's folder.
+    const auto calculating = [&] {
+        const QStringList run = foldersOfRun(runs, QLatin1String(platform::RunFolderPrefix), pid);
+        return !officeBelow(pid_t(pid)).empty() && run.size() == 1
+            && !foldersOfRun(QDir(runs).filePath(run.front()), calculation, pid).isEmpty();
+    };
+    const bool running
+        = QTest::qWaitFor([&] { return calculating() || program.state() == QProcess::NotRunning; }, 300000);
+    const std::vector<pid_t> sandboxed = officeBelow(pid_t(pid));
+    ::kill(pid_t(pid), SIGKILL);
+    program.waitForFinished(60000);
+    ASSERT_TRUE(running && !sandboxed.empty()) << "the import never reached the sandbox";
+    for (const pid_t office : sandboxed)
+        EXPECT_TRUE(officetest::processEnds(office)) << "the sandbox's LibreOffice outlived the program";
+    ASSERT_EQ(foldersOfRun(runs, QLatin1String(platform::RunFolderPrefix), pid).size(), 1)
+        << "the killed run left no folder to clear";
+
+    platform::removeWhatKilledRunsLeft();
+
+    // Nothing of the run's, no copy of the workbook; the account's kept profile stays, and Qt's own
+    // runtime folder (made where the session gives none).
+    QStringList left;
+    QDirIterator it(temporary.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name.startsWith(QLatin1String(platform::RunFolderPrefix)) || name.startsWith(calculation)
+            || name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            left.append(path);
+    }
+    EXPECT_EQ(left, QStringList());
+    QStringList top
+        = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    top.removeAll(cacheName);
+    top.removeIf([](const QString& name) { return name.startsWith(QLatin1String("runtime-")); });
+    EXPECT_EQ(top, QStringList());
+    for (const QString& prefix : { QString::fromLatin1(platform::RunFolderPrefix), calculation })
+        EXPECT_EQ(foldersOfRun(QStringLiteral("/tmp"), prefix, pid), QStringList());
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "platform/DataFolder.h"
 #include "platform/RunFolder.h"
 #include "platform/office/OfficeTestFiles.h"
-#include "platform/process/OfficePipe.h"
 #include "platform/ui/Desktop.h"
 #include "support/ChildReport.h"
 #include "support/EndedProcess.h"
@@ -525,10 +524,7 @@ TEST_F(OfficeEngineTest, AProgramKilledDuringAPrintLeavesNothingInTmpAfterTheNex
     child.waitForFinished();
     ASSERT_TRUE(QTest::qWaitFor([office] { return !processExists(office); }, 60000)) << "its LibreOffice outlived it";
     // The next start's clearing.
-    platform::removeLeftRunFolders(platform::runFolderParent());
-    platform::removeLeftRunFolders(QDir::tempPath());
-    for (const QString& folder : process::officePipeFolders())
-        process::removeLeftOfficePipes(folder);
+    platform::removeWhatKilledRunsLeft();
 
     const QStringList left = QDir(QStringLiteral("/tmp"))
                                  .entryList({ QStringLiteral("OSL_PIPE_%1_quorvella_%2_*").arg(::getuid()).arg(program),
