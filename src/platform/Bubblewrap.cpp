@@ -3,6 +3,7 @@
 #include "platform/process/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 
@@ -82,6 +83,38 @@ std::optional<bool> bubblewrapDisablesUserNamespaces(const QString& bwrap, const
     const std::lock_guard lock(knownMutex);
     known.insert(bwrap, disables);
     return disables;
+}
+
+std::vector<RootName> machineRootNames()
+{
+    std::vector<RootName> names;
+    for (const char* link : { "lib", "lib64", "bin", "sbin" }) {
+        const QString name = QLatin1String(link);
+        if (QFileInfo(QLatin1Char('/') + name).isSymLink())
+            names.push_back({ name, true });
+        else if (QFileInfo::exists(QLatin1Char('/') + name))
+            names.push_back({ name, false });
+    }
+    return names;
+}
+
+QStringList bubblewrapSystemArguments(const std::vector<RootName>& rootNames)
+{
+    QStringList arguments { QStringLiteral("--ro-bind"), QStringLiteral("/usr"), QStringLiteral("/usr") };
+    // Debian's merged /usr: the usual names point into it.
+    for (const RootName& root : rootNames) {
+        const QString path = QLatin1Char('/') + root.name;
+        if (root.link)
+            arguments << QStringLiteral("--symlink") << QStringLiteral("usr/") + root.name << path;
+        else
+            arguments << QStringLiteral("--ro-bind") << path << path;
+    }
+    // What LibreOffice and the fonts read from /etc, and nothing else of it.
+    // The fonts' cache holds nothing of the user's, and without it each start builds it again.
+    for (const char* path :
+        { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime", "/var/cache/fontconfig" })
+        arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
+    return arguments;
 }
 
 } // namespace platform

@@ -7,8 +7,10 @@
 #include "platform/Descriptor.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -25,5 +27,20 @@ platform::Descriptor bubblewrapSeccompFilter();
 // group of processes of its own, ended with all it started when it does not answer within seconds
 // or when `abandon` (asked every few hundredths of a second) says so; none in that last case.
 std::optional<bool> bubblewrapDisablesUserNamespaces(const QString& bwrap, const std::function<bool()>& abandon);
+
+// A name at the machine's root that Debian's merged /usr makes a link into it (lib, bin, …), or a
+// folder where the machine is not merged.
+struct RootName {
+    QString name; // without its slash
+    bool link = false;
+};
+
+// The merged-/usr names as this machine's root has them; absent ones are left out.
+std::vector<RootName> machineRootNames();
+
+// bubblewrap's arguments for what every LibreOffice run sees of the system, read-only, and nothing
+// else of it: /usr with the names `rootNames` at the root, and what LibreOffice and the fonts read
+// from /etc (with the fonts' cache, which holds nothing of the user's).
+QStringList bubblewrapSystemArguments(const std::vector<RootName>& rootNames);
 
 } // namespace platform

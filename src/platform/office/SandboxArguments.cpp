@@ -3,8 +3,6 @@
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/SandboxBounds.h"
 
-#include <QFileInfo>
-
 namespace office::sandbox {
 
 QStringList sandboxArguments(const SandboxLayout& layout)
@@ -16,27 +14,13 @@ QStringList sandboxArguments(const SandboxLayout& layout)
         QStringLiteral("--unshare-all"),
         QStringLiteral("--die-with-parent"),
         QStringLiteral("--new-session"),
-        QStringLiteral("--ro-bind"),
-        QStringLiteral("/usr"),
-        QStringLiteral("/usr"),
     };
-    // Debian's merged /usr: the usual names point into it.
-    for (const RootName& root : layout.rootNames) {
-        const QString path = QLatin1Char('/') + root.name;
-        if (root.link)
-            arguments << QStringLiteral("--symlink") << QStringLiteral("usr/") + root.name << path;
-        else
-            arguments << QStringLiteral("--ro-bind") << path << path;
-    }
+    // The system, read-only, as the kept LibreOffice sees it.
+    arguments << platform::bubblewrapSystemArguments(layout.rootNames);
     // A LibreOffice installed outside /usr brings its own installation, and nothing beside it:
     // never the folder of a wrapper of the user's, which holds the user's own files.
     if (!layout.installation.startsWith(QLatin1String("/usr/")))
         arguments << QStringLiteral("--ro-bind") << layout.installation << layout.installation;
-    // What LibreOffice and the fonts read from /etc, and nothing else of it.
-    // The fonts' cache holds nothing of the user's, and without it each start builds it again.
-    for (const char* path :
-        { "/etc/fonts", "/etc/libreoffice", "/etc/ld.so.cache", "/etc/localtime", "/var/cache/fontconfig" })
-        arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
     // Its /dev/shm lives in the machine's memory, which the address-space ceiling does not count:
     // it holds a little, and the rest of /dev is read-only.
     arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev")
@@ -95,19 +79,6 @@ QStringList scopeArguments()
         QStringLiteral("MemorySwapMax=0"), QStringLiteral("-p"),
         QStringLiteral("TasksMax=%1").arg(SandboxedCalculationTasks), QStringLiteral("-p"),
         QStringLiteral("CPUQuota=%1%").arg(SandboxedCalculationProcessorPercent), QStringLiteral("--") };
-}
-
-std::vector<RootName> machineRootNames()
-{
-    std::vector<RootName> names;
-    for (const char* link : { "lib", "lib64", "bin", "sbin" }) {
-        const QString name = QLatin1String(link);
-        if (QFileInfo(QLatin1Char('/') + name).isSymLink())
-            names.push_back({ name, true });
-        else if (QFileInfo::exists(QLatin1Char('/') + name))
-            names.push_back({ name, false });
-    }
-    return names;
 }
 
 } // namespace office::sandbox

@@ -5,6 +5,8 @@
 // them (CalculationProtocol.h). Nothing here looks at the machine but machineRootNames(), which the
 // caller asks once and hands in, so a table of layouts shows every argument a change would move.
 
+#include "platform/Bubblewrap.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -19,12 +21,9 @@ inline const QString ScriptFolder = QStringLiteral("/script");
 inline const QStringList ScriptFiles { QStringLiteral("CalculateWorkbook.py"), QStringLiteral("OfficeStart.py"),
     QStringLiteral("CalculationProtocol.py") };
 
-// A name at the machine's root that Debian's merged /usr makes a link into it (lib, bin, …), or a
-// folder where the machine is not merged.
-struct RootName {
-    QString name; // without its slash
-    bool link = false;
-};
+// The merged-/usr names at the machine's root (Bubblewrap.h), shared with the kept LibreOffice.
+using platform::machineRootNames;
+using platform::RootName;
 
 // What one run of the sandbox is: the kept profile's making, or a workbook's calculation.
 struct SandboxLayout {
@@ -57,8 +56,5 @@ QStringList boundingArguments(int seccompFile, bool disablesUserNamespaces, cons
 // systemd-run's arguments before bubblewrap's own program that put the sandbox in a scope of the
 // user's manager, bounded as a whole (SandboxedCalculation.h's bounds).
 QStringList scopeArguments();
-
-// The merged-/usr names as this machine's root has them; absent ones are left out.
-std::vector<RootName> machineRootNames();
 
 } // namespace office::sandbox

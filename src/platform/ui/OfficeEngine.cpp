@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,39 +68,104 @@ namespace {
         }
     }
 
-    // The folders a view of the system hides: what others can write (where LibreOffice makes its
-    // sockets), the account's session (its bus, its keyring's agents) and the devices.
-    QStringList hiddenFolders()
-    {
-        QStringList hidden { QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/dev") };
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.startsWith(QLatin1Char('/')))
-            hidden.append(QDir::cleanPath(runtime));
-        return hidden;
-    }
-
     bool isWithin(const QString& path, const QString& folder)
     {
         return path == folder
             || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
     }
 
+    // What a print reads of the system besides what every LibreOffice run reads (Bubblewrap.h): the
+    // accounts' table, where LibreOffice finds the account it names its pipes by (without it the
+    // names go nameless); how to reach the printing system, its options and the paper size; each
+    // where the machine has it.
+    const char* const PrintFiles[] = { "/etc/passwd", "/etc/nsswitch.conf", "/etc/cups/client.conf",
+        "/etc/cups/lpoptions", "/etc/papersize", "/run/cups/cups.sock" };
+
+    // The account's own fonts and font settings where fontconfig looks for them by default (and the
+    // setting it is told to read instead), with their cache, read-only: LibreOffice sees the fonts
+    // the account's other programs see.
+    std::vector<OfficeEngineView::Bind> accountFonts()
+    {
+        const QString home = QDir::homePath();
+        const auto base = [](const char* variable, const QString& fallback) {
+            const QString set = qEnvironmentVariable(variable);
+            return set.startsWith(QLatin1Char('/')) ? set : fallback;
+        };
+        QStringList paths { base("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) + QStringLiteral("/fontconfig"),
+            base("XDG_DATA_HOME", home + QStringLiteral("/.local/share")) + QStringLiteral("/fonts"),
+            base("XDG_CACHE_HOME", home + QStringLiteral("/.cache")) + QStringLiteral("/fontconfig"),
+            home + QStringLiteral("/.fonts"), home + QStringLiteral("/.fonts.conf"),
+            home + QStringLiteral("/.fonts.conf.d") };
+        const QString setting = qEnvironmentVariable("FONTCONFIG_FILE");
+        if (setting.startsWith(QLatin1Char('/')))
+            paths.append(setting);
+        std::vector<OfficeEngineView::Bind> fonts;
+        for (const QString& path : paths)
+            fonts.push_back({ path, false });
+        return fonts;
+    }
+
+    // The numbers the status of process `pid` gives on its line `key` ("PPid:", "NSpid:").
+    QList<QByteArray> processStatus(const QString& pid, const QByteArray& key)
+    {
+        QFile status(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).simplified().split(' ');
+        }
+        return {};
+    }
+
+    // The process numbered `inside` in the sandbox's own namespace of processes, as this program's
+    // namespace numbers it: the one below the sandbox's bubblewrap `sandbox` whose innermost number
+    // it is; 0 when there is none.
+    qint64 outsideProcessId(qint64 sandbox, qint64 inside)
+    {
+        if (sandbox <= 0 || inside <= 0)
+            return 0;
+        const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& pid : all) {
+            const QList<QByteArray> ids = processStatus(pid, "NSpid:");
+            if (ids.size() < 2 || ids.back().toLongLong() != inside)
+                continue;
+            // Below the sandbox: its parents lead to it within a few steps.
+            QString step = pid;
+            for (int depth = 0; depth < 8 && step.toLongLong() > 1; ++depth) {
+                step = QString::fromLatin1(processStatus(step, "PPid:").value(0));
+                if (step.toLongLong() == sandbox)
+                    return pid.toLongLong();
+            }
+        }
+        return 0;
+    }
+
 } // namespace
 
 QStringList officeEngineSandboxArguments(const OfficeEngineView& view)
 {
-    // The system as it is, read-only, with a /tmp, /var/tmp and devices of its own (and the
-    // session's folder emptied): LibreOffice's sockets, its scratch and its shared memory are
-    // made where no other account can make, take or squat a name, and go with it.
-    QStringList arguments { QStringLiteral("--ro-bind"), QStringLiteral("/"), QStringLiteral("/"),
-        QStringLiteral("--dev"), QStringLiteral("/dev") };
-    for (const QString& hidden : hiddenFolders()) {
-        if (hidden != QLatin1String("/dev"))
-            arguments << QStringLiteral("--tmpfs") << hidden;
-    }
-    // What the print needs of what those hide, each where it is: the installation and the helper
-    // (read-only), the documents' folders, the account's profile and the folders results go to.
-    for (const OfficeEngineView::Bind& bind : view.binds) {
+    // The system's programs, libraries and fonts and what printing reads, read-only, and nothing
+    // else of the machine's: no home, no data folder, no /var, /srv or /root.
+    QStringList arguments = platform::bubblewrapSystemArguments(view.rootNames);
+    for (const char* path : PrintFiles)
+        arguments << QStringLiteral("--ro-bind-try") << QLatin1String(path) << QLatin1String(path);
+    // Its own processes (it can neither see nor signal the account's other programs, nor reach the
+    // machine's files through their /proc/<pid>/root), its own devices, and a /tmp of its own (with the session's
+    // folder emptied): LibreOffice's sockets, its scratch and its shared memory are made where no other account can
+    // make, take or squat a name, and go with it.
+    arguments << QStringLiteral("--unshare-pid") << QStringLiteral("--proc") << QStringLiteral("/proc")
+              << QStringLiteral("--dev") << QStringLiteral("/dev") << QStringLiteral("--tmpfs")
+              << QStringLiteral("/tmp");
+    if (view.session.startsWith(QLatin1Char('/')))
+        arguments << QStringLiteral("--tmpfs") << view.session;
+    // What the print needs of the rest, each where it is: the installation and the helper
+    // (read-only), the documents' folders, the account's profile and run folder and the folders
+    // results go to. A folder before what lies in it, so that a bind above never covers one below.
+    std::vector<OfficeEngineView::Bind> binds = view.binds;
+    std::stable_sort(binds.begin(), binds.end(),
+        [](const OfficeEngineView::Bind& a, const OfficeEngineView::Bind& b) { return a.path < b.path; });
+    for (const OfficeEngineView::Bind& bind : binds) {
         arguments << (bind.writable ? QStringLiteral("--bind-try") : QStringLiteral("--ro-bind-try")) << bind.path
                   << bind.path;
     }
@@ -115,15 +181,8 @@ QStringList officeEngineSandboxArguments(const OfficeEngineView& view)
 
 bool OfficeEngineView::sees(const QString& path, bool writable) const
 {
-    for (const Bind& bind : binds) {
-        if ((bind.writable || !writable) && isWithin(path, bind.path))
-            return true;
-    }
-    if (writable)
-        return false;
-    const QStringList hidden = hiddenFolders();
-    return std::none_of(
-        hidden.begin(), hidden.end(), [&path](const QString& folder) { return isWithin(path, folder); });
+    return std::any_of(binds.begin(), binds.end(),
+        [&](const Bind& bind) { return (bind.writable || !writable) && isWithin(path, bind.path); });
 }
 
 OfficeEngine& OfficeEngine::instance()
@@ -257,8 +316,10 @@ bool OfficeEngine::startHelper(QString& failure)
         return false;
     }
     const QString python = systemPython();
-    const QString script = platform::resourcePath(QStringLiteral("office/OfficeEngine.py"));
-    if (python.isEmpty() || !QFileInfo::exists(script)) {
+    // Named where it really is, as it is bound: a build folder's resources are a link into the sources.
+    const QString script
+        = QFileInfo(platform::resourcePath(QStringLiteral("office/OfficeEngine.py"))).canonicalFilePath();
+    if (python.isEmpty() || script.isEmpty()) {
         failure = NoBridgeMessage;
         return false;
     }
@@ -297,6 +358,8 @@ bool OfficeEngine::startHelper(QString& failure)
     const QString cups = qEnvironmentVariable("CUPS_SERVER");
     if (cups.startsWith(QLatin1Char('/')))
         wanted.push_back({ cups, false });
+    const std::vector<OfficeEngineView::Bind> fonts = accountFonts();
+    wanted.insert(wanted.end(), fonts.begin(), fonts.end());
     for (const OfficeEngineView::Bind& bind : jobFolders(m_queue.front())) {
         if (std::find(m_jobFolders.begin(), m_jobFolders.end(), bind) == m_jobFolders.end())
             m_jobFolders.push_back(bind);
@@ -310,6 +373,9 @@ bool OfficeEngine::startHelper(QString& failure)
         if (!bind.path.isEmpty() && !m_view.sees(bind.path, bind.writable))
             m_view.binds.push_back(bind);
     }
+    m_view.rootNames = platform::machineRootNames();
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    m_view.session = session.startsWith(QLatin1Char('/')) ? QDir::cleanPath(session) : QString();
     m_view.disablesUserNamespaces = *disables;
     m_view.seccomp = filter.get();
     // One pipe name per helper: a LibreOffice of another program, or one this program left
@@ -353,8 +419,13 @@ void OfficeEngine::readAnswers()
         const QJsonObject answer = QJsonDocument::fromJson(line).object();
         if (answer.isEmpty())
             continue;
-        m_officePid = answer.value(QStringLiteral("pid")).toInteger();
-        m_ready = m_officePid > 0;
+        // The helper numbers LibreOffice in the sandbox's own namespace.
+        const qint64 inside = answer.value(QStringLiteral("pid")).toInteger();
+        if (inside != m_officeInside) {
+            m_officeInside = inside;
+            m_officePid = outsideProcessId(m_helper->processId(), inside);
+        }
+        m_ready = inside > 0;
         if (answer.value(QStringLiteral("ok")).toBool())
             finish(true, QString());
         else
@@ -379,6 +450,7 @@ void OfficeEngine::helperEnded()
     }
     m_helper = nullptr;
     m_officePid = 0;
+    m_officeInside = 0;
     m_ready = false;
     helper->deleteLater();
     // Its sockets were in its own /tmp, which went with it.
@@ -391,6 +463,7 @@ void OfficeEngine::stop(Stop how)
     m_timer.stop();
     QProcess* helper = std::exchange(m_helper, nullptr);
     m_officePid = 0;
+    m_officeInside = 0;
     m_ready = false;
     if (!helper)
         return;

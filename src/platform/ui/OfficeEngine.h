@@ -14,11 +14,14 @@
 // sockets there (its single-instance one, OSL_PIPE_<uid>_SingleOfficeIPC_<hash of the profile>,
 // and the pipe the helper talks to it on), under names any account can compute, so in the
 // machine's /tmp another account could listen at them first and have LibreOffice and the helper
-// wait on it, or speak to it. There they are the run's alone and go with it. The system is seen
-// read-only, with only what the print needs writable (officeEngineSandboxArguments), and the same
-// system call filter as the calculation's sandbox. Where bubblewrap is missing or can make no
+// wait on it, or speak to it. There they are the run's alone and go with it. It sees only what the
+// print needs (officeEngineSandboxArguments): the system's programs, libraries and fonts read-only,
+// the documents' folders, the folders results go to and its profile and run folder in the account's
+// own folder; never the shop's data folder as a whole, the account's home or another account's. It
+// runs under the same system call filter as the calculation's sandbox. Where bubblewrap is missing or can make no
 // namespaces, nothing is started and the job is refused in the shop's words.
 
+#include "platform/Bubblewrap.h"
 #include "platform/ui/OfficeJob.h"
 
 #include <QObject>
@@ -34,19 +37,22 @@
 
 namespace ui {
 
-// What the kept LibreOffice sees under bubblewrap besides the system read-only.
+// What the kept LibreOffice sees under bubblewrap: the system's programs and libraries, read-only
+// (Bubblewrap.h), and of the rest only the binds; a /tmp of its own, an empty folder at the
+// session's, its own devices and its own processes.
 struct OfficeEngineView {
     struct Bind {
-        QString path; // a folder (or a socket), at the same place inside
+        QString path; // a folder, a file or a socket, at the same place inside
         bool writable = false;
         bool operator==(const Bind&) const = default;
     };
+    std::vector<platform::RootName> rootNames; // platform::machineRootNames()
     std::vector<Bind> binds;
+    QString session; // the account's session folder ($XDG_RUNTIME_DIR), seen empty; none when empty
     bool disablesUserNamespaces = false; // bubblewrap knows --disable-userns
     int seccomp = -1; // the system call filter, open, handed down to bubblewrap
 
-    // Whether `path` (a folder) is seen, and can be written when `writable`: below a bind, or, to
-    // be read, anywhere the view of the system does not hide.
+    // Whether `path` is seen through a bind, and can be written when `writable`.
     bool sees(const QString& path, bool writable) const;
 };
 
@@ -111,6 +117,7 @@ private:
     bool m_starting = false; // a start without a job is queued or running
     std::vector<Waiter> m_waiters;
     qint64 m_officePid = 0;
+    qint64 m_officeInside = 0; // the same, as the sandbox's namespace numbers it
 };
 
 } // namespace ui

@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -871,4 +872,192 @@ TEST(OfficeEngineFontTest, AUsersOwnFontSettingAndACollectionWithAnOddNameStillS
     EXPECT_EQ(fileNames(seen), fileNames(users));
     EXPECT_TRUE(fileNames(seen).contains(odd));
     EXPECT_EQ(seen.filter(odd).size(), users.filter(odd).size()) << "the odd collection is shown whole";
+}
+
+namespace {
+
+using Bind = ui::OfficeEngineView::Bind;
+
+// The kept LibreOffice's command line from its view alone: each row a view, the runs of arguments
+// it must hold (each a run side by side), the runs that come in that order, and those it must not
+// hold.
+struct ViewCase {
+    const char* name;
+    ui::OfficeEngineView view;
+    std::vector<QStringList> held;
+    std::vector<std::pair<QStringList, QStringList>> before;
+    std::vector<QStringList> notHeld;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
+const QString Profile = QStringLiteral("/home/a/.cache/quorvella/shop/OfficeProfile");
+const QString Run = QStringLiteral("/run/user/1000/quorvella-run-7-abc");
+const QString Templates = QStringLiteral("/srv/shop/Templates");
+
+ui::OfficeEngineView view(std::vector<Bind> binds)
+{
+    ui::OfficeEngineView view;
+    view.rootNames = { { QStringLiteral("lib"), true }, { QStringLiteral("bin"), true } };
+    view.binds = std::move(binds);
+    view.session = QStringLiteral("/run/user/1000");
+    return view;
+}
+
+ui::OfficeEngineView printing()
+{
+    return view({ { QStringLiteral("/usr/lib/libreoffice/program"), false },
+        { QStringLiteral("/opt/quorvella/resources/office"), false }, { Profile, true }, { Run, true },
+        { Templates, false }, { QStringLiteral("/home/a/Documents/pdf"), true } });
+}
+
+ui::OfficeEngineView bounded()
+{
+    ui::OfficeEngineView bounded = printing();
+    bounded.disablesUserNamespaces = true;
+    bounded.seccomp = 9;
+    return bounded;
+}
+
+ui::OfficeEngineView unmergedUsrWithoutSession()
+{
+    ui::OfficeEngineView unmerged = printing();
+    unmerged.rootNames = { { QStringLiteral("lib"), false }, { QStringLiteral("lib64"), false } };
+    unmerged.session.clear();
+    return unmerged;
+}
+
+// The folders out of order: a result's folder below the template's, the run folder in the session's.
+ui::OfficeEngineView nested()
+{
+    return view({ { QStringLiteral("/tmp/job/out"), true }, { Run, true }, { QStringLiteral("/tmp/job"), false } });
+}
+
+// Names no view ever shows whole: the machine's root, its homes and shared data, the rest of /etc.
+const std::vector<QStringList> NeverWhole { { "--ro-bind", "/", "/" }, { "--bind", "/", "/" }, { "/home" }, { "/root" },
+    { "/var" }, { "/srv" }, { "/etc" }, { "/run" }, { "/home/a" }, { "/home/a/.cache" }, { "/srv/shop" } };
+
+const ViewCase ViewCases[] = {
+    // The system read-only, a /tmp, devices and processes of its own, the session's folder empty;
+    // then the installation, the helper and the template read-only, the profile, the run folder
+    // and the result's folder writable, and no other folder of the account's or the shop's.
+    { "APrintSeesTheSystemAndWhatThePrintNeedsAlone", printing(),
+        { { "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib", "--symlink", "usr/bin", "/bin" },
+            { "--ro-bind-try", "/etc/fonts", "/etc/fonts" },
+            { "--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache" },
+            { "--ro-bind-try", "/var/cache/fontconfig", "/var/cache/fontconfig" },
+            { "--ro-bind-try", "/etc/cups/client.conf", "/etc/cups/client.conf" },
+            { "--unshare-pid", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp" }, { "--tmpfs", "/run/user/1000" },
+            { "--ro-bind-try", "/usr/lib/libreoffice/program", "/usr/lib/libreoffice/program" },
+            { "--ro-bind-try", "/opt/quorvella/resources/office", "/opt/quorvella/resources/office" },
+            { "--bind-try", Profile, Profile }, { "--bind-try", Run, Run }, { "--ro-bind-try", Templates, Templates },
+            { "--bind-try", "/home/a/Documents/pdf", "/home/a/Documents/pdf" }, { "--die-with-parent", "--" } },
+        { { { "--tmpfs", "/run/user/1000" }, { "--bind-try", Run, Run } } },
+        { { "--disable-userns" }, { "--seccomp" } } },
+    // Ended with the program, no user namespace made inside, the system call filter: the last
+    // arguments before the program's.
+    { "ItEndsWithTheProgramMakesNoNamespaceAndRunsUnderTheFilter", bounded(),
+        { { "--die-with-parent", "--unshare-user", "--disable-userns", "--seccomp", "9", "--" } }, {}, {} },
+    // A machine whose /lib is a folder of its own: bound read-only as it is.
+    { "AnUnmergedRootIsBoundAsItIs", unmergedUsrWithoutSession(),
+        { { "--ro-bind", "/usr", "/usr", "--ro-bind", "/lib", "/lib", "--ro-bind", "/lib64", "/lib64" } }, {},
+        { { "--symlink" }, { "--tmpfs", "" } } },
+    // A bind above never covers one below it: the template's folder before the result's folder in
+    // it, each /tmp and session folder before what is bound in it.
+    { "AFolderIsBoundBeforeWhatLiesInIt", nested(),
+        { { "--ro-bind-try", "/tmp/job", "/tmp/job", "--bind-try", "/tmp/job/out", "/tmp/job/out" } },
+        { { { "--tmpfs", "/tmp" }, { "--ro-bind-try", "/tmp/job" } },
+            { { "--tmpfs", "/run/user/1000" }, { "--bind-try", Run } } },
+        {} },
+};
+
+// Where the run `run` starts in `arguments`; -1 when it is not there.
+qsizetype runAt(const QStringList& arguments, const QStringList& run)
+{
+    for (qsizetype at = 0; at + run.size() <= arguments.size(); ++at) {
+        if (arguments.mid(at, run.size()) == run)
+            return at;
+    }
+    return -1;
+}
+
+class OfficeEngineViewTest : public ::testing::TestWithParam<ViewCase> { };
+
+TEST_P(OfficeEngineViewTest, ArgumentsHoldWhatTheViewNeedsAndNothingElse)
+{
+    const ViewCase& c = GetParam();
+    const QStringList arguments = ui::officeEngineSandboxArguments(c.view);
+    const std::string all = arguments.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(arguments.value(arguments.size() - 1), QStringLiteral("--")) << all;
+    for (const QStringList& run : c.held)
+        EXPECT_GE(runAt(arguments, run), 0) << run.join(QLatin1Char(' ')).toStdString() << "\n in " << all;
+    for (const auto& [first, then] : c.before)
+        EXPECT_LT(runAt(arguments, first), runAt(arguments, then))
+            << first.join(QLatin1Char(' ')).toStdString() << " before " << then.join(QLatin1Char(' ')).toStdString()
+            << "\n in " << all;
+    for (const std::vector<QStringList>& list : { c.notHeld, NeverWhole }) {
+        for (const QStringList& run : list)
+            EXPECT_LT(runAt(arguments, run), 0) << run.join(QLatin1Char(' ')).toStdString() << "\n in " << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, OfficeEngineViewTest, ::testing::ValuesIn(ViewCases),
+    [](const ::testing::TestParamInfo<ViewCase>& paramInfo) { return std::string(paramInfo.param.name); });
+
+} // namespace
+
+// What the kept LibreOffice can reach of the machine is what a print needs: a stand-in for it,
+// started by the engine as LibreOffice is, looks for the template it prints (in the shop's
+// templates folder) and for a file at each place it must never reach: the shop's data folder
+// beside that folder, the account's home beyond its own profile, the machine's homes and shared
+// folders, and through the processes it can see the roots they see; and whether it can signal the
+// program. It sees the template alone, and no process but its own.
+TEST(OfficeEngineSandboxTest, LibreOfficeSeesTheTemplateAndNothingOfTheShopsOrTheAccountsBesides)
+{
+    // On the disk, as a shop's and an account's folders are, not in the machine's /tmp.
+    QTemporaryDir shop(QCoreApplication::applicationDirPath() + QStringLiteral("/shop-XXXXXX"));
+    QTemporaryDir account(QCoreApplication::applicationDirPath() + QStringLiteral("/account-XXXXXX"));
+    ASSERT_TRUE(shop.isValid() && account.isValid());
+    const QString templates = shop.filePath(QStringLiteral("Templates"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString document = templates + QStringLiteral("/waybill.txt");
+    const QStringList canaries { shop.filePath(QStringLiteral("canary")), account.filePath(QStringLiteral("canary")),
+        account.filePath(QStringLiteral(".cache/canary")) };
+    const QStringList written = QStringList(canaries) << document;
+    for (const QString& path : written) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Quorvella\n");
+    }
+    QByteArray looked = "for f in '" + QFile::encodeName(document) + "'";
+    for (const QString& path : canaries)
+        looked += " '" + QFile::encodeName(path) + "' /proc/*/root'" + QFile::encodeName(path) + "'";
+    looked += " /home /root /srv /etc/shadow /etc/ssh /var/lib; do [ -e \"$f\" ] && seen=\"$seen $f\"; done\n"
+              // The program's own process, which it could signal were it among the machine's.
+              "kill -0 "
+        + QByteArray::number(::getpid()) + " 2>/dev/null && seen=\"$seen the program\"\necho \"seen:$seen\"\nexit 1\n";
+
+    testsupport::OfficeStandIn office;
+    office.install(looked);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("HOME", QFile::encodeName(account.path()));
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("QUORVELLA_HOME", QFile::encodeName(shop.path()));
+    QObject context;
+    std::optional<QString> said;
+    ui::OfficeEngine::instance().submit(
+        { document, QString(), templates, {} }, 60s, &context, [&said](bool, const QString& why) { said = why; });
+    const bool answered = QTest::qWaitFor([&said] { return said.has_value(); }, 60000);
+    ui::OfficeEngine::instance().stop();
+    qunsetenv("QUORVELLA_HOME");
+    qputenv("HOME", savedHome);
+    if (savedCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", savedCache);
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(said.value_or(QString()), QStringLiteral("seen: ") + document);
 }
