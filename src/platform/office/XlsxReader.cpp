@@ -598,7 +598,8 @@ namespace {
         // from 1900-01-01 as day 1, LibreOffice from 1899-12-30 as day 0, so LibreOffice reading
         // the file takes each such day for the one before (DAY of 1900-01-05 is 4). From 1 March
         // 1900 on the two agree, past the 29 February 1900 only the spreadsheet program counts;
-        // a time alone (below 1) stands on no day.
+        // a time alone (below 1) stands on no day. A workbook counting from 1904 LibreOffice
+        // reads by that count.
         static bool earlyDate(double serial, DateForm form)
         {
             return form != DateForm::None && serial >= 1 && serial < 61;
@@ -759,7 +760,7 @@ namespace {
                 readOtherwise)
                 .read(*stream);
         }
-        workbook->keepFormulas(keepFormulas && readOtherwise);
+        workbook->keepFormulas(keepFormulas && readOtherwise && !parts.date1904);
         return workbook;
     }
 
@@ -820,7 +821,7 @@ namespace {
         const std::shared_ptr<const SharedStrings> shared = table;
         for (MemorySheet* sheet : sheets)
             sheet->shareStrings(shared);
-        workbook->keepFormulas(keepFormulas && readOtherwise);
+        workbook->keepFormulas(keepFormulas && readOtherwise && !parts.date1904);
         return workbook;
     }
 

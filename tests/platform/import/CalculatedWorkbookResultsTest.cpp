@@ -482,11 +482,14 @@ const QByteArray DateStyles = R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmt
 // program read it, but where a formula may read what the copy does not hold: names, links to other
 // workbooks, a table's columns, rows hidden from SUBTOTAL, and the formulas calculated otherwise
 // than one alone in its cell (a shared one's cells hold no text). One LibreOffice reads as the
-// program does is handed as it is, its cells' formats and all.
+// program does (no early date, or dates counted from 1904) is handed as it is, its cells' formats
+// and all.
 const HandedCase HandedCases[] = {
     { "Formulas", EarlyDay + R"(<row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)", {}, true },
     { "NoEarlyDate",
         R"(<row r="1"><c r="A1" s="1"><v>45415</v></c></row><row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)", {},
+        false },
+    { "Date1904", EarlyDay + R"(<row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)", R"(<workbookPr date1904="1"/>)",
         false },
     { "TimeOfDay", R"(<row r="1"><c r="A1" s="1"><v>0.5</v></c></row><row r="2"><c r="A2"><f>HOUR(A1)</f></c></row>)",
         {}, false },
