@@ -603,13 +603,13 @@ QString SharedStrings::at(size_t index) const
 size_t MemorySheet::memoryBytes() const
 {
     return m_rows.capacity() * sizeof(Row) + m_pending.capacity() * sizeof(Cell) + m_packed.capacity()
-        + m_runs.capacity() + m_cells.memoryBytes() + m_texts.memoryBytes() + repeatedBytes();
+        + m_runs.capacity() + m_cells.memoryBytes() + m_texts.memoryBytes() + repeatedBytes() + m_formulaBytes;
 }
 
 size_t MemorySheet::usedBytes() const
 {
     return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.usedBytes() + m_texts.usedBytes()
-        + repeatedBytes();
+        + repeatedBytes() + m_formulaBytes;
 }
 
 size_t MemorySheet::repeatedBytes() const

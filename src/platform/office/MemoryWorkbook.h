@@ -167,7 +167,11 @@ public:
     const UncalculatedFormulas& uncalculated() const { return m_uncalculated; }
     // The sheet's formulas in A1 form, row by row, kept by a reader whose workbooks LibreOffice
     // is handed as the program read them (MemoryWorkbook::keepFormulas).
-    void addFormula(int row, int column, QString text) { m_formulas.push_back({ row, column, std::move(text) }); }
+    void addFormula(int row, int column, QString text)
+    {
+        m_formulaBytes += sizeof(SheetFormula) + size_t(text.size()) * sizeof(QChar);
+        m_formulas.push_back({ row, column, std::move(text) });
+    }
     const std::vector<SheetFormula>& formulas() const { return m_formulas; }
 
     void shareStrings(std::shared_ptr<const SharedStrings> strings) { m_shared = std::move(strings); }
@@ -236,6 +240,7 @@ private:
     bool m_any = false;
     UncalculatedFormulas m_uncalculated;
     std::vector<SheetFormula> m_formulas;
+    size_t m_formulaBytes = 0;
 };
 
 class MemoryWorkbook final : public Workbook {

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <zip.h>
 #include <zlib.h>
@@ -468,6 +470,16 @@ WorkbookParts readWorkbookParts(const ZipReader& zip, const QString& fileName)
             parts.calculateOnLoad = byExcel && version >= 12 && calcId / 10000 < version;
         }
     }
+
+    for (pugi::xml_node name : child(workbookNode, "definedNames").children()) {
+        static const std::string_view Own[] { "_xlnm.Print_Titles", "_xlnm.Print_Area", "_xlnm._FilterDatabase" };
+        if (name.type() == pugi::node_element
+            && std::find(std::begin(Own), std::end(Own), std::string_view(name.attribute("name").as_string()))
+                == std::end(Own))
+            parts.formulasReadMoreThanCells = true;
+    }
+    if (child(workbookNode, "externalReferences").first_child())
+        parts.formulasReadMoreThanCells = true;
 
     // Relationship id -> (type is worksheet, target).
     struct Target {

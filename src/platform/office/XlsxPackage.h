@@ -136,6 +136,10 @@ struct WorkbookParts {
     // The workbook asks to be calculated whenever it is opened (<calcPr fullCalcOnLoad="1"/>): the
     // results it holds, if any, are not to be trusted.
     bool calculateOnLoad = false;
+    // The workbook holds what a formula may read beyond its sheets' cells: names other than the
+    // ones the spreadsheet program gives print titles, print areas and filters, or links to other
+    // workbooks. A copy of its cells and formulas alone would calculate otherwise.
+    bool formulasReadMoreThanCells = false;
 };
 
 // The relationships part of a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <future>
 #include <new>
+#include <utility>
 
 namespace office::detail {
 
@@ -246,9 +247,13 @@ namespace {
         // Without `sharedStrings` (the table being read beside the sheet), a shared-string number
         // is kept unchecked, and the largest one is told by largestSharedIndex().
         // Formula cells whose results the file does not hold are counted into the sheet's
-        // uncalculated formulas; with `calculateOnLoad` every formula cell is.
+        // uncalculated formulas; with `calculateOnLoad` every formula cell is. While `keepFormulas`
+        // holds, every formula is kept in the sheet for the copy LibreOffice calculates; it is
+        // cleared where the sheet holds what that copy would not (keepFormula()). `readOtherwise`
+        // is set by a cell LibreOffice reads otherwise than the program (earlyDate()).
         SheetReader(const QString& fileName, const SheetPart& part, const SharedStrings* sharedStrings,
-            const std::vector<DateForm>& dateForms, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad)
+            const std::vector<DateForm>& dateForms, MemoryUse& memory, MemorySheet& sheet, bool calculateOnLoad,
+            bool& keepFormulas, bool& readOtherwise)
             : m_fileName(fileName)
             , m_part(part)
             , m_sharedStrings(sharedStrings)
@@ -256,6 +261,8 @@ namespace {
             , m_memory(memory)
             , m_sheet(sheet)
             , m_calculateOnLoad(calculateOnLoad)
+            , m_keepFormulas(keepFormulas)
+            , m_readOtherwise(readOtherwise)
         {
         }
 
@@ -306,7 +313,7 @@ namespace {
 
         void collectText(const XmlPullReader& xml)
         {
-            std::string& text = m_inlineText ? m_inline : m_value;
+            std::string& text = m_formulaText ? m_formula : m_inlineText ? m_inline : m_value;
             xml.appendText(text);
             if (text.size() > MaxCellBytes)
                 failAtCell(tooLongText());
@@ -334,6 +341,9 @@ namespace {
                     }
                 } else if (sameName(name, "dimension")) {
                     reserveFor(xml.attribute("ref"));
+                } else if (sameName(name, "tableParts")) {
+                    // A formula may name a table or its columns, which the copy does not hold.
+                    m_keepFormulas = false;
                 }
                 return;
             }
@@ -341,23 +351,35 @@ namespace {
                 return;
             if (depth == 3 && sameName(name, "row")) {
                 startRow(xml.attribute("r"));
+                // SUBTOTAL and AGGREGATE leave hidden rows out, and the copy hides none.
+                const std::string_view hidden = xml.attribute("hidden");
+                if (hidden == "1" || hidden == "true")
+                    m_keepFormulas = false;
             } else if (depth == 4 && sameName(name, "c")) {
                 startCell(xml);
             } else if (depth == 5 && m_inCell) {
                 if (sameName(name, "v")) {
                     m_hasValue = true;
                     m_collecting = true;
-                    m_inlineText = false;
+                    m_inlineText = m_formulaText = false;
                 } else if (sameName(name, "is")) {
                     m_hasInline = true;
                 } else if (sameName(name, "f")) {
                     m_hasFormula = true;
+                    // A shared formula's cells after the first hold none of its text, and an
+                    // array's or a data table's are calculated otherwise than a formula alone.
+                    const std::string_view type = xml.attribute("t");
+                    if (!type.empty() && type != "normal")
+                        m_keepFormulas = false;
+                    m_collecting = m_formulaText = true;
+                    m_inlineText = false;
                 }
             } else if (m_hasInline && depth == 6 && sameName(name, "r")) {
                 m_inRun = true;
             } else if (m_hasInline && sameName(name, "t") && (depth == 6 || (depth == 7 && m_inRun))) {
                 m_collecting = true;
                 m_inlineText = true;
+                m_formulaText = false;
             }
         }
 
@@ -465,9 +487,10 @@ namespace {
             m_style = 0;
             parseNumber(xml.attribute("s"), m_style);
             m_inCell = true;
-            m_hasValue = m_hasInline = m_hasFormula = m_inRun = m_collecting = false;
+            m_hasValue = m_hasInline = m_hasFormula = m_inRun = m_collecting = m_formulaText = false;
             m_value.clear();
             m_inline.clear();
+            m_formula.clear();
         }
 
         struct RecentText {
@@ -571,12 +594,45 @@ namespace {
             m_sheet.uncalculated().add(m_part.name, m_cellRow, m_column, noResult || placeholderZero);
         }
 
+        // A date of January or February 1900 by its serial: the spreadsheet program counts its days
+        // from 1900-01-01 as day 1, LibreOffice from 1899-12-30 as day 0, so LibreOffice reading
+        // the file takes each such day for the one before (DAY of 1900-01-05 is 4). From 1 March
+        // 1900 on the two agree, past the 29 February 1900 only the spreadsheet program counts;
+        // a time alone (below 1) stands on no day. A workbook counting from 1904 LibreOffice
+        // reads by that count.
+        static bool earlyDate(double serial, DateForm form)
+        {
+            return form != DateForm::None && serial >= 1 && serial < 61;
+        }
+
+        // The formula of the cell just read, in A1 form as the file holds it, kept for the copy.
+        // A bracket (another workbook's cells, a table's columns) names what the copy does not
+        // hold; a formula without text is a shared one's; a cell met out of order is refused
+        // where it is stored.
+        void keepFormula()
+        {
+            if (!m_keepFormulas)
+                return;
+            const std::vector<SheetFormula>& kept = m_sheet.formulas();
+            if (m_formula.empty() || m_formula.find('[') != std::string::npos
+                || (!kept.empty()
+                    && std::pair(kept.back().row, kept.back().column) >= std::pair(m_cellRow, m_column))) {
+                m_keepFormulas = false;
+                return;
+            }
+            const QString text = textOf(m_formula);
+            checkLength(text);
+            m_sheet.addFormula(m_cellRow, m_column, QLatin1Char('=') + text);
+        }
+
         void storeCell()
         {
             const int row = m_cellRow, column = m_column;
             bool stored = true;
-            if (m_hasFormula)
+            if (m_hasFormula) {
                 countUncalculatedFormula();
+                keepFormula();
+            }
             if (m_type == ValueType::Inline) {
                 stored = m_hasInline ? m_sheet.setKeptText(row, column, inlineText(), CellKind::Text)
                                      : m_sheet.setCell(row, column, valueText(), CellKind::Text);
@@ -614,8 +670,10 @@ namespace {
                     double number = 0;
                     if (!parseNumber(std::string_view(m_value), number))
                         failAtCell(QStringLiteral("数值“%1”无效").arg(valueText()));
-                    stored = m_sheet.setFormattedNumber(
-                        row, column, number, m_style < m_dateForms.size() ? m_dateForms[m_style] : DateForm::None);
+                    const DateForm form = m_style < m_dateForms.size() ? m_dateForms[m_style] : DateForm::None;
+                    if (earlyDate(number, form))
+                        m_readOtherwise = true;
+                    stored = m_sheet.setFormattedNumber(row, column, number, form);
                 }
                 }
             }
@@ -631,6 +689,8 @@ namespace {
         MemoryUse& m_memory;
         MemorySheet& m_sheet;
         bool m_calculateOnLoad;
+        bool& m_keepFormulas;
+        bool& m_readOtherwise;
 
         QString m_decoded;
         static constexpr size_t FirstRecentTexts = 1024;
@@ -655,8 +715,10 @@ namespace {
         bool m_inRun = false;
         bool m_collecting = false;
         bool m_inlineText = false;
+        bool m_formulaText = false;
         std::string m_value;
         std::string m_inline;
+        std::string m_formula;
     };
 
 } // namespace
@@ -680,18 +742,25 @@ namespace {
         const std::shared_ptr<const SharedStrings> sharedStrings = readSharedStrings(zip, parts, path, memory);
         const std::vector<DateForm> dateForms = readDateForms(zip, parts, path);
         auto workbook = std::make_unique<MemoryWorkbook>();
+        bool keepFormulas = !parts.formulasReadMoreThanCells;
+        bool readOtherwise = false;
         for (size_t next = 0; next < parts.sheets.size(); ++next) {
             const SheetPart& part = parts.sheets[next];
             chargeSheetsToCome(parts, next, memory, path);
             const auto stream = zip.stream(part.path);
             if (!stream) {
                 workbook->refuseSheet(part.name, missingPartMessage(path, part));
+                // A formula may read the sheet, which the copy would lack.
+                keepFormulas = false;
                 continue;
             }
             MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
             sheet.shareStrings(sharedStrings);
-            SheetReader(path, part, sharedStrings.get(), dateForms, memory, sheet, parts.calculateOnLoad).read(*stream);
+            SheetReader(path, part, sharedStrings.get(), dateForms, memory, sheet, parts.calculateOnLoad, keepFormulas,
+                readOtherwise)
+                .read(*stream);
         }
+        workbook->keepFormulas(keepFormulas && readOtherwise && !parts.date1904);
         return workbook;
     }
 
@@ -717,6 +786,8 @@ namespace {
         std::vector<MemorySheet*> sheets;
         qint64 largestShared = -1;
         bool read = true;
+        bool keepFormulas = !parts.formulasReadMoreThanCells;
+        bool readOtherwise = false;
         try {
             const std::vector<DateForm> dateForms = readDateForms(zip, parts, path);
             for (size_t next = 0; next < parts.sheets.size(); ++next) {
@@ -725,11 +796,13 @@ namespace {
                 const auto stream = zip.stream(part.path);
                 if (!stream) {
                     workbook->refuseSheet(part.name, missingPartMessage(path, part));
+                    keepFormulas = false;
                     continue;
                 }
                 MemorySheet& sheet = workbook->addSheet(part.name, parts.date1904);
                 sheets.push_back(&sheet);
-                SheetReader reader(path, part, nullptr, dateForms, sheetMemory, sheet, parts.calculateOnLoad);
+                SheetReader reader(path, part, nullptr, dateForms, sheetMemory, sheet, parts.calculateOnLoad,
+                    keepFormulas, readOtherwise);
                 reader.read(*stream);
                 largestShared = std::max(largestShared, reader.largestSharedIndex());
             }
@@ -748,6 +821,7 @@ namespace {
         const std::shared_ptr<const SharedStrings> shared = table;
         for (MemorySheet* sheet : sheets)
             sheet->shareStrings(shared);
+        workbook->keepFormulas(keepFormulas && readOtherwise && !parts.date1904);
         return workbook;
     }
 
@@ -793,6 +867,7 @@ namespace {
         if (!workbook)
             workbook = readInTurn(zip, parts, path, memoryLimit);
         workbook->setListedSheets(parts.listedNames);
+        workbook->setDate1904(parts.date1904);
         return workbook;
     }
 

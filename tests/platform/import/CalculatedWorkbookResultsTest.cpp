@@ -9,6 +9,7 @@
 #include "support/LibreOfficeFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -465,6 +466,84 @@ TEST_F(CalculatedWorkbookResultsTest, ChartSheetsAreSheetsOfTheCopyToo)
     }
 }
 
+struct HandedCase {
+    const char* name;
+    QByteArray rows; // the sheet Data's, under a date in A1 and with a formula in A2
+    QByteArray workbook; // more of the workbook part
+    bool asRead; // handed the program's reading; else the file
+};
+
+void PrintTo(const HandedCase& c, std::ostream* out) { *out << c.name; }
+
+const QByteArray EarlyDay = R"(<row r="1"><c r="A1" s="1"><v>5</v></c></row>)";
+const QByteArray DateStyles = R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs>)";
+
+// An .xlsx holding a cell LibreOffice reads otherwise (a date before March 1900) is handed as the
+// program read it, but where a formula may read what the copy does not hold: names, links to other
+// workbooks, a table's columns, rows hidden from SUBTOTAL, and the formulas calculated otherwise
+// than one alone in its cell (a shared one's cells hold no text). One LibreOffice reads as the
+// program does (no early date, or dates counted from 1904) is handed as it is, its cells' formats
+// and all.
+const HandedCase HandedCases[] = {
+    { "Formulas", EarlyDay + R"(<row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)", {}, true },
+    { "NoEarlyDate",
+        R"(<row r="1"><c r="A1" s="1"><v>45415</v></c></row><row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)", {},
+        false },
+    { "Date1904", EarlyDay + R"(<row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)", R"(<workbookPr date1904="1"/>)",
+        false },
+    { "TimeOfDay", R"(<row r="1"><c r="A1" s="1"><v>0.5</v></c></row><row r="2"><c r="A2"><f>HOUR(A1)</f></c></row>)",
+        {}, false },
+    { "PrintArea", EarlyDay + R"(<row r="2"><c r="A2"><f>DAY(A1)</f></c></row>)",
+        R"(<definedNames><definedName name="_xlnm.Print_Area" localSheetId="0">Data!$A$1:$A$2</definedName></definedNames>)",
+        true },
+    { "DefinedName", EarlyDay + R"(<row r="2"><c r="A2"><f>DAY(起始)</f></c></row>)",
+        R"(<definedNames><definedName name="起始">Data!$A$1</definedName></definedNames>)", false },
+    { "Link", EarlyDay + R"(<row r="2"><c r="A2"><f>[1]Data!A1</f></c></row>)",
+        R"(<externalReferences><externalReference r:id="rIdLink"/></externalReferences>)", false },
+    { "SharedFormula",
+        EarlyDay
+            + R"(<row r="2"><c r="A2"><f t="shared" ref="A2:A3" si="0">DAY(A1)</f></c></row>)"
+              R"(<row r="3"><c r="A3"><f t="shared" si="0"/></c></row>)",
+        {}, false },
+    { "ArrayFormula", EarlyDay + R"(<row r="2"><c r="A2"><f t="array" ref="A2">DAY(A1:A1)</f></c></row>)", {}, false },
+    { "HiddenRow",
+        R"(<row r="1" hidden="1"><c r="A1" s="1"><v>5</v></c></row><row r="2"><c r="A2"><f>SUBTOTAL(109,A1)</f></c></row>)",
+        {}, false },
+};
+
+class HandedWorkbookTest : public CalculatedWorkbookResultsTest, public ::testing::WithParamInterface<HandedCase> { };
+
+TEST_P(HandedWorkbookTest, IsTheProgramsReadingWhereTheCopyHoldsIt)
+{
+    const HandedCase& c = GetParam();
+    const QString file = path(QStringLiteral("订单.xlsx"));
+    officetest::writeZip(file, officetest::minimalXlsx(c.rows, DateStyles, {}, c.workbook));
+    office::CalculationScript calculation;
+    QByteArray handedSheet;
+    calculation.answer = [&handedSheet](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
+        officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile),
+            officetest::minimalXlsx(
+                R"(<row r="2"><c r="A2"><v>5</v></c></row><row r="3"><c r="A3"><v>5</v></c></row>)"));
+        return Outcome { Outcome::End::Saved, {} };
+    };
+    const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
+    const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
+    ASSERT_NE(workbook, nullptr);
+    EXPECT_EQ(workbook->sheet(QStringLiteral("Data"))->cellText(2, 1), QStringLiteral("5"));
+    ASSERT_EQ(calculation.requests.size(), 1u);
+    const QString handed = calculation.requests.front().workbook;
+    EXPECT_EQ(QFileInfo(handed).dir().dirName(), QLatin1String(c.asRead ? "reading" : "file")) << handed.toStdString();
+    if (c.asRead) {
+        // 1900-01-05 by LibreOffice's count, which has no 29 February 1900, and the formula.
+        EXPECT_TRUE(handedSheet.contains("<v>6</v>")) << handedSheet.toStdString();
+        EXPECT_TRUE(handedSheet.contains(R"(<c r="A2"><f>DAY(A1)</f></c>)")) << handedSheet.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Xlsx, HandedWorkbookTest, ::testing::ValuesIn(HandedCases),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
 // A copy whose sheet ends before a formula of the file is not the file's copy.
 TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
 {
@@ -575,6 +654,47 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, FormulasReadTheCellsAsTheSpread
         SCOPED_TRACE(result.formula);
         EXPECT_EQ(sheet.cellText(row, 4), QString::fromUtf8(result.excel));
         EXPECT_EQ(sheet.cellKind(row, 4), result.kind);
+        ++row;
+    }
+}
+
+// An .xlsx's dates before 1 March 1900 read by its formulas as the spreadsheet program reads them.
+// The program's results follow its 1900 date system, whose day 1 is 1900-01-01 and which counts a
+// 29 February 1900: serial 5 is 1900-01-05, 59 is 1900-02-28, and an ISO date of 1900-01-15
+// (t="d") is 15. LibreOffice, reading the file itself, counts from 1899-12-30 without that day and
+// takes serial 5 for 1900-01-04 (its results in the comments).
+TEST_F(CalculatedWorkbookResultsLibreOfficeTest, EarlyDatesOfAnXlsxAreTheSpreadsheetsDays)
+{
+    struct Early {
+        const char* formula;
+        const char* excel;
+        CellKind kind;
+    };
+    const Early formulas[] = {
+        { "DAY(A1)", "5", CellKind::Number }, // 4
+        { "MONTH(B1)&amp;\"-\"&amp;DAY(B1)", "2-28", CellKind::Text }, // 2-27
+        { "C1-A1", "10", CellKind::Number }, // 11
+        { "TEXT(A1,\"yyyy-mm-dd\")", "1900-01-05", CellKind::Text }, // 1900-01-04
+        { "IF(D1,DAY(B1),0)", "28", CellKind::Number }, // 27
+    };
+    QByteArray rows = R"(<row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="1"><v>59</v></c>)"
+                      R"(<c r="C1" t="d"><v>1900-01-15</v></c><c r="D1" t="b"><v>1</v></c></row>)";
+    int row = 2;
+    for (const Early& early : formulas) {
+        const QByteArray r = QByteArray::number(row++);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><f>" + early.formula + "</f></c></row>";
+    }
+    const QString file = path(QStringLiteral("订单.xlsx"));
+    officetest::writeZip(file, officetest::minimalXlsx(rows, DateStyles));
+    const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("Data"));
+    row = 2;
+    for (const Early& early : formulas) {
+        SCOPED_TRACE(early.formula);
+        EXPECT_EQ(sheet.cellText(row, 1), QString::fromUtf8(early.excel));
+        EXPECT_EQ(sheet.cellKind(row, 1), early.kind);
         ++row;
     }
 }
