@@ -450,6 +450,14 @@ bool FolderFiles::removeOwnSocket(const QString& name, const std::function<bool(
     return ::unlinkat(descriptor(), entry.constData(), 0) == 0;
 }
 
+int openByPathWithoutLink(const char* path, int flags, mode_t mode)
+{
+    const int fd = ::open(path, flags | O_NOFOLLOW, mode);
+    if (fd >= 0 || errno != ELOOP || (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0)
+        return fd;
+    return ::open(path, flags | O_DIRECTORY, mode);
+}
+
 BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes) { return std::exchange(g_besideSuffixes, suffixes); }
 
 QString dataSubFolder(const QString& name) { return FolderFiles::dataFolder().subFolder(name).path(); }

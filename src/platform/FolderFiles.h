@@ -21,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -171,6 +172,12 @@ public:
 // file description, so no other close in the process drops it, and the system drops it when its
 // holder ends, even by a crash.
 int takeClaim(const Descriptor& file);
+
+// The open handed to a library that names the files it opens by their paths (the database
+// engine's file layer) in place of the system's: a file is never opened through a link at its
+// name (ELOOP). A folder, opened for reading alone, is the one exception: the engine opens the
+// database's folder, by the path it was given, to make a rename durable. Answers as open(2) does.
+int openByPathWithoutLink(const char* path, int flags, mode_t mode);
 
 // Installs `suffixes` (nullptr: random ones) for every later write; returns the one installed before.
 BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes);
