@@ -1,11 +1,11 @@
 #include "platform/process/OfficePipe.h"
 
-#include "platform/FolderFiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace process {
@@ -52,13 +52,18 @@ QHash<quint64, QString> boundUnixSockets()
 
 void removeOfficeSocket(const QString& folder, const QString& name)
 {
-    try {
-        platform::FolderFiles(folder, platform::Place::ShopFolder).removeOwnSocket(name, [](const QString& path) {
-            return boundUnixSockets().values().contains(path);
-        });
-    } catch (const std::exception&) {
-        // A folder that cannot be opened as itself holds nothing of ours to remove.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const QByteArray entry = QFile::encodeName(name);
+    struct stat there = {};
+    if (::fstatat(fd, entry.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(there.st_mode)
+        && there.st_uid == ::getuid()) {
+        const QStringList bound = boundUnixSockets().values();
+        if (!bound.contains(QDir(folder).filePath(name)))
+            ::unlinkat(fd, entry.constData(), 0);
     }
+    ::close(fd);
 }
 
 QString officePipeName(int number) { return OwnPipePrefix + QStringLiteral("%1_%2").arg(::getpid()).arg(number); }
