@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -304,16 +305,14 @@ std::optional<QByteArray> FolderFiles::read(const QString& name, qint64 maxBytes
     return bytes;
 }
 
-void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarget backups) const
+FolderFiles::Replaced FolderFiles::lookAtReplaced(const QString& name, BackupTarget backups) const
 {
     const QString path = filePath(name);
-    const QByteArray entry = encoded(name);
     // What the new file replaces, looked at as itself: a link is not followed, a pipe not waited on.
     // In the shop's folders the mode of a file the program writes, which the creation mask leaves
     // whole; in a place the operator chose, the mode of the file replaced (as an editor keeps it).
-    mode_t mode = m_place == Place::ShopFolder ? writtenFileMode() : mode_t(0666);
-    bool keepMode = false;
-    if (const int fd = ::openat(descriptor(), entry.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    Replaced replaced { m_place == Place::ShopFolder ? writtenFileMode() : mode_t(0666), false };
+    if (const int fd = ::openat(descriptor(), encoded(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
         const Descriptor present(fd);
         struct stat there = {};
         if (::fstat(fd, &there) != 0)
@@ -329,14 +328,31 @@ void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarg
         } else {
             if (const QString refusal = writeTargetRefusal(fd, path, backups); !refusal.isEmpty())
                 throw WriteTargetRefused(refusal);
-            if (m_place == Place::ChosenByOperator) {
-                mode = there.st_mode & 07777;
-                keepMode = true;
-            }
+            if (m_place == Place::ChosenByOperator)
+                replaced = { mode_t(there.st_mode & 07777), true };
         }
     } else if (errno != ENOENT) {
         refuse(name, errno);
     }
+    return replaced;
+}
+
+void FolderFiles::syncAfterRename(const QString& name) const
+{
+    // The new name is on the disk once the folder is: a crash just after leaves the new file or
+    // the old one at the name, never an empty one. A folder that cannot be synced (some network
+    // and special filesystems) is no failure of the write; one that failed on the disk is.
+    if (::fsync(descriptor()) != 0 && errno == EIO)
+        throw FolderFileFailure(filePath(name), EIO);
+}
+
+void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarget backups) const
+{
+    const QString path = filePath(name);
+    const QByteArray entry = encoded(name);
+    const Replaced replaced = lookAtReplaced(name, backups);
+    const mode_t mode = replaced.mode;
+    const bool keepMode = replaced.keepMode;
 
     QByteArray beside;
     int fd = -1;
@@ -363,11 +379,21 @@ void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarg
         ::unlinkat(descriptor(), beside.constData(), 0);
         refuse(name, error);
     }
-    // The new name is on the disk once the folder is: a crash just after leaves the new file or
-    // the old one at the name, never an empty one. A folder that cannot be synced (some network
-    // and special filesystems) is no failure of the write; one that failed on the disk is.
-    if (::fsync(descriptor()) != 0 && errno == EIO)
-        throw FolderFileFailure(path, EIO);
+    syncAfterRename(name);
+}
+
+void FolderFiles::moveOver(const QString& from, const QString& to, BackupTarget backups) const
+{
+    const QByteArray entry = encoded(from);
+    struct stat moved = {};
+    if (::fstatat(descriptor(), entry.constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0)
+        throw FolderFileFailure(filePath(from), errno);
+    if (!S_ISREG(moved.st_mode))
+        refuse(from, 0);
+    lookAtReplaced(to, backups);
+    if (::renameat(descriptor(), entry.constData(), descriptor(), encoded(to).constData()) != 0)
+        refuse(to, errno);
+    syncAfterRename(to);
 }
 
 bool FolderFiles::remove(const QString& name) const
@@ -388,6 +414,48 @@ bool FolderFiles::remove(const QString& name) const
         throw FolderFileFailure(filePath(name), errno);
     }
     return true;
+}
+
+Descriptor FolderFiles::openToKeep(const QString& name, Kept made) const
+{
+    const QByteArray entry = encoded(name);
+    const int flags = made == Kept::Made ? O_RDWR | O_CREAT : O_RDONLY;
+    const int fd = process::retryInterrupted([&] {
+        return ::openat(descriptor(), entry.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+            S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    });
+    if (fd < 0)
+        refuse(name, errno);
+    Descriptor file(fd);
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+        throw FolderFileFailure(filePath(name), errno);
+    if (!S_ISREG(opened.st_mode))
+        throw PlantedAtName(filePath(name), S_ISDIR(opened.st_mode) ? PlantedKind::Folder : PlantedKind::Special);
+    return file;
+}
+
+int takeClaim(const Descriptor& file)
+{
+    return process::retryInterrupted([&] { return ::flock(file.get(), LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
+}
+
+bool FolderFiles::removeOwnSocket(const QString& name, const std::function<bool(const QString&)>& inUse) const
+{
+    const QByteArray entry = encoded(name);
+    struct stat there = {};
+    if (::fstatat(descriptor(), entry.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(there.st_mode)
+        || there.st_uid != ::getuid() || (inUse && inUse(filePath(name))))
+        return false;
+    return ::unlinkat(descriptor(), entry.constData(), 0) == 0;
+}
+
+int openByPathWithoutLink(const char* path, int flags, mode_t mode)
+{
+    const int fd = ::open(path, flags | O_NOFOLLOW, mode);
+    if (fd >= 0 || errno != ELOOP || (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0)
+        return fd;
+    return ::open(path, flags | O_DIRECTORY, mode);
 }
 
 BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes) { return std::exchange(g_besideSuffixes, suffixes); }

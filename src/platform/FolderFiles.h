@@ -17,9 +17,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -113,9 +115,40 @@ public:
     void write(const QString& name, const QByteArray& bytes, BackupTarget backups = BackupTarget::Refused) const;
     // Removes `name` when it is a regular file; false when nothing has the name.
     bool remove(const QString& name) const;
+    // Moves the program's own finished file `from` (a regular file of the folder, never a link)
+    // over `to` in one rename, which write() would have refused to replace for the same reasons
+    // (PlantedAtName, WriteTargetRefused), and syncs the folder, so the moved file is what a
+    // crash leaves at `to`. Throws FolderFileFailure when the system refuses.
+    void moveOver(const QString& from, const QString& to, BackupTarget backups = BackupTarget::Refused) const;
+
+    // The regular file `name` opened to be kept open for the locks taken through it (a claim,
+    // takeClaim; the locks kept on the engine's files for other programs), never to be read: never
+    // through a link at the name, whatever the folder's place, without waiting on a pipe, closed
+    // in children. Kept::Made opens it for writing too, and makes it when nothing has the name,
+    // with the rights the process's mask lets through; Kept::Existing opens it for reading only.
+    // Throws PlantedAtName for anything but a regular file at the name, FolderFileFailure when
+    // the system refuses (ENOENT: nothing has the name and it was not to be made).
+    enum class Kept { Existing, Made };
+    Descriptor openToKeep(const QString& name, Kept made) const;
+
+    // Removes `name` when it is a socket of this account's that `inUse` (given the socket's path)
+    // does not say is still bound; a link at the name is looked at as itself, and anything but
+    // such a socket (a link, a pipe, a file, someone else's socket) is left where it is. Returns
+    // whether it removed the socket; never throws.
+    bool removeOwnSocket(const QString& name, const std::function<bool(const QString&)>& inUse) const;
 
 private:
     FolderFiles(QString path, Place place, Descriptor folder);
+
+    // The mode a file written at `name` gets, and whether it is the replaced file's own; throws
+    // as write() refuses what stands at the name.
+    struct Replaced {
+        mode_t mode;
+        bool keepMode;
+    };
+    Replaced lookAtReplaced(const QString& name, BackupTarget backups) const;
+    // After a rename to `name`: the folder synced, EIO thrown.
+    void syncAfterRename(const QString& name) const;
 
     // Why `name` cannot be opened (errno `error`): the kind of thing standing there, or the error.
     [[noreturn]] void refuse(const QString& name, int error) const;
@@ -133,6 +166,18 @@ public:
     virtual ~BesideSuffixes() = default;
     virtual QByteArray next() = 0;
 };
+
+// Takes an exclusive flock on `file` (as openToKeep opened it) without waiting: 0 once held,
+// else errno (EWOULDBLOCK while another open of the file holds it). A flock belongs to the open
+// file description, so no other close in the process drops it, and the system drops it when its
+// holder ends, even by a crash.
+int takeClaim(const Descriptor& file);
+
+// The open handed to a library that names the files it opens by their paths (the database
+// engine's file layer) in place of the system's: a file is never opened through a link at its
+// name (ELOOP). A folder, opened for reading alone, is the one exception: the engine opens the
+// database's folder, by the path it was given, to make a rename durable. Answers as open(2) does.
+int openByPathWithoutLink(const char* path, int flags, mode_t mode);
 
 // Installs `suffixes` (nullptr: random ones) for every later write; returns the one installed before.
 BesideSuffixes* setBesideSuffixes(BesideSuffixes* suffixes);

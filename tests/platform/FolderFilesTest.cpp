@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "support/CaseName.h"
 #include "support/PlantedNames.h"
+#include "support/UnixSockets.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -23,7 +25,7 @@ using testsupport::entriesOf;
 using testsupport::kindAt;
 using testsupport::Planted;
 
-enum class Operation { Read, Write, Remove };
+enum class Operation { Read, Write, Remove, Claim, MoveOver };
 
 struct PlantedCase {
     const char* why;
@@ -62,6 +64,8 @@ TEST_P(PlantedNameTest, IsRefusedWithItsNameAndNothingElseIsTouched)
     const QString name = QStringLiteral("W1报表20261214.csv");
     const QString path = shop + QLatin1Char('/') + name;
     ASSERT_TRUE(outside.plant(row.planted, path, database()));
+    if (row.operation == Operation::MoveOver)
+        writeFile(shop + QStringLiteral("/finished.part"), "a,b\r\n");
     const mode_t plantedKind = kindAt(path);
     const auto databaseBefore = testsupport::signatureOf(database());
     const QStringList shopBefore = entriesOf(shop);
@@ -81,6 +85,12 @@ TEST_P(PlantedNameTest, IsRefusedWithItsNameAndNothingElseIsTouched)
                     break;
                 case Operation::Remove:
                     folder.remove(name);
+                    break;
+                case Operation::Claim:
+                    static_cast<void>(folder.openToKeep(name, FolderFiles::Kept::Made));
+                    break;
+                case Operation::MoveOver:
+                    folder.moveOver(QStringLiteral("finished.part"), name);
                     break;
                 }
             } catch (const platform::PlantedAtName& planted) {
@@ -120,12 +130,89 @@ const PlantedCase PlantedCases[] = {
     { "a removal leaves a link to a folder", Operation::Remove, Planted::LinkToFolder },
     { "a removal leaves a pipe", Operation::Remove, Planted::Pipe },
     { "a removal leaves a folder", Operation::Remove, Planted::Folder },
+    { "a claim does not open the file a link leads to", Operation::Claim, Planted::LinkToFile },
+    { "a claim does not make the file a link leads to", Operation::Claim, Planted::LinkToMissing },
+    { "a claim does not open the database through a link", Operation::Claim, Planted::LinkToDatabase },
+    { "a claim does not open a folder a link leads to", Operation::Claim, Planted::LinkToFolder },
+    { "a claim does not wait on a pipe", Operation::Claim, Planted::Pipe },
+    { "a claim does not open a folder", Operation::Claim, Planted::Folder },
+    { "a move does not replace a link to another file", Operation::MoveOver, Planted::LinkToFile },
+    { "a move does not replace a link to a missing file", Operation::MoveOver, Planted::LinkToMissing },
+    { "a move does not replace a link to the database", Operation::MoveOver, Planted::LinkToDatabase },
+    { "a move does not replace a link to a folder", Operation::MoveOver, Planted::LinkToFolder },
+    { "a move does not replace a pipe", Operation::MoveOver, Planted::Pipe },
+    { "a move does not replace a folder", Operation::MoveOver, Planted::Folder },
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, PlantedNameTest, ::testing::ValuesIn(PlantedCases),
     [](const ::testing::TestParamInfo<PlantedCase>& row) { return testsupport::caseName(row.param.why); });
 
-// The program's own files: written whole with the mode of a file it writes, read back, removed.
+class PlantedSocketNameTest : public FolderFilesTest, public ::testing::WithParamInterface<Planted> { };
+
+// A socket's removal is a clean-up in folders others use too (/tmp): what is no socket of the
+// account's is left there without a word, and nothing it leads to is touched or waited on.
+TEST_P(PlantedSocketNameTest, IsLeftWhereItIs)
+{
+    const QString path = shop + QStringLiteral("/OSL_PIPE_1000_quorvella_1_1");
+    ASSERT_TRUE(outside.plant(GetParam(), path, database()));
+    const mode_t plantedKind = kindAt(path);
+    bool removed = true;
+    const bool ended = testsupport::runBounded(
+        [&] {
+            removed
+                = FolderFiles(shop, Place::ShopFolder).removeOwnSocket(QFileInfo(path).fileName(), [](const QString&) {
+                      return false;
+                  });
+        },
+        path);
+    EXPECT_TRUE(ended) << "still waiting at " << path.toStdString();
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(kindAt(path), plantedKind);
+    EXPECT_TRUE(outside.unchanged()) << outside.state().join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlantedSocketNameTest, ::testing::ValuesIn(testsupport::AllPlanted),
+    [](const ::testing::TestParamInfo<Planted>& row) { return std::string(testsupport::plantedName(row.param)); });
+
+// A socket of the account's goes once nothing has it bound; a bound one, and a plain file, stay.
+TEST_F(FolderFilesTest, OnlyAnUnboundSocketOfTheAccountIsRemoved)
+{
+    const QString socketPath = shop + QStringLiteral("/socket");
+    ASSERT_TRUE(testsupport::makeSocket(socketPath));
+    writeFile(shop + QStringLiteral("/plain"), "kept");
+    const FolderFiles folder(shop, Place::ShopFolder);
+    QStringList asked;
+    const auto boundStill = [&asked](const QString& path) {
+        asked << path;
+        return true;
+    };
+    EXPECT_FALSE(folder.removeOwnSocket(QStringLiteral("socket"), boundStill));
+    EXPECT_EQ(asked, QStringList { socketPath });
+    EXPECT_FALSE(folder.removeOwnSocket(QStringLiteral("plain"), nullptr));
+    EXPECT_TRUE(folder.removeOwnSocket(QStringLiteral("socket"), [](const QString&) { return false; }));
+    EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral("plain") });
+}
+
+// A claim is held by one open of the file at a time, and a claimed file is made when missing.
+TEST_F(FolderFilesTest, AClaimIsHeldByOneOpenAtATime)
+{
+    const FolderFiles folder(shop, Place::ShopFolder);
+    QString missing;
+    try {
+        static_cast<void>(folder.openToKeep(QStringLiteral("turn"), FolderFiles::Kept::Existing));
+    } catch (const platform::FolderFileFailure& failure) {
+        missing = failure.text();
+    }
+    EXPECT_EQ(missing, platform::failureText(shop + QStringLiteral("/turn"), ENOENT));
+    const platform::Descriptor first = folder.openToKeep(QStringLiteral("turn"), FolderFiles::Kept::Made);
+    const platform::Descriptor second = folder.openToKeep(QStringLiteral("turn"), FolderFiles::Kept::Existing);
+    EXPECT_EQ(platform::takeClaim(first), 0);
+    EXPECT_EQ(platform::takeClaim(second), EWOULDBLOCK);
+    EXPECT_EQ(kindAt(shop + QStringLiteral("/turn")), mode_t(S_IFREG));
+}
+
+// The program's own files: written whole with the mode of a file it writes, read back, moved over
+// another, removed.
 TEST_F(FolderFilesTest, OwnFilesAreWrittenReadAndRemoved)
 {
     const FolderFiles folder(shop, Place::ShopFolder);
@@ -140,6 +227,12 @@ TEST_F(FolderFilesTest, OwnFilesAreWrittenReadAndRemoved)
     EXPECT_TRUE(folder.remove(QStringLiteral("pictemp1")));
     EXPECT_FALSE(folder.remove(QStringLiteral("pictemp1")));
     EXPECT_TRUE(entriesOf(shop).isEmpty());
+
+    folder.write(QStringLiteral("backup.part"), "copied");
+    folder.write(QStringLiteral("backup.db"), "older");
+    folder.moveOver(QStringLiteral("backup.part"), QStringLiteral("backup.db"));
+    EXPECT_EQ(folder.read(QStringLiteral("backup.db")), QByteArray("copied"));
+    EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral("backup.db") });
 }
 
 // A file the process holds (the database under another name) is looked at as the file the name

@@ -1,6 +1,7 @@
 #include "platform/db/AppDatabase.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/db/Backups.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DerivedKeys.h"
@@ -15,7 +16,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -212,10 +213,36 @@ namespace {
         old.execute(QStringLiteral("DETACH DATABASE moved"));
     }
 
+    // Removes the program's own file `name` of `folder`. Anything else at the name (a link, a
+    // pipe) stays: the engine's open of a copy there refuses it, and a second name of the
+    // database cannot be made over it, so the file simply keeps its page size.
+    void removeOwnFile(const platform::FolderFiles& folder, const QString& name)
+    {
+        try {
+            folder.remove(name);
+        } catch (const platform::PlantedAtName&) {
+            // Not ours: left where it is.
+        } catch (const platform::FolderFileFailure&) {
+            // Tried again at the next start.
+        }
+    }
+
     void removeLeftovers(const QString& path)
     {
+        const platform::FolderFiles folder = platform::FolderFiles::holding(path, platform::Place::ShopFolder);
         for (const char* suffix : { ".pages", ".pages-journal", ".pages-wal", ".pages-shm", ".old" })
-            QFile::remove(path + QLatin1String(suffix));
+            removeOwnFile(folder, QFileInfo(path).fileName() + QLatin1String(suffix));
+    }
+
+    // Whether the file `from` of `folder` now has the name `to`, moved over it in one step.
+    bool movedOver(const platform::FolderFiles& folder, const QString& from, const QString& to)
+    {
+        try {
+            folder.moveOver(from, to);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 
     // The page size move described in the header. Returns the connection to use: the moved
@@ -255,14 +282,16 @@ namespace {
         const bool linked = ::link(fileName(path).constData(), fileName(kept).constData()) == 0;
         if (linked) {
             reachPageMoveStep(PageMoveStep::Linked);
-            if (std::rename(fileName(copy).constData(), fileName(path).constData()) == 0) {
+            const platform::FolderFiles folder = platform::FolderFiles::holding(path, platform::Place::ShopFolder);
+            const QString name = QFileInfo(path).fileName();
+            if (movedOver(folder, QFileInfo(copy).fileName(), name)) {
                 reachPageMoveStep(PageMoveStep::Renamed);
                 try {
                     auto moved = std::make_unique<Database>(path, databaseKey());
-                    QFile::remove(kept);
+                    removeOwnFile(folder, QFileInfo(kept).fileName());
                     return moved;
                 } catch (const DbError&) {
-                    std::rename(fileName(kept).constData(), fileName(path).constData());
+                    movedOver(folder, QFileInfo(kept).fileName(), name);
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DerivedKeys.h"
 #include "platform/db/Engine.h"
@@ -12,7 +13,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -57,19 +57,10 @@ namespace {
     // The engine opens a database's files by name: the file, its log, its shared index, its
     // journal. Whatever stands at such a name when it opens it is what it reads and writes, so a
     // link put there after the program looked at the names (a shared folder's other account
-    // racing the start) would have it write over, or make, a file elsewhere. Its opens of files
-    // never follow a link at the name; the folder it opens to make a rename durable is the one
-    // exception, and only a folder is opened so.
-    int openWithoutFollowing(const char* path, int flags, mode_t mode)
-    {
-        const int fd = ::open(path, flags | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != ELOOP || (flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0)
-            return fd;
-        return ::open(path, flags | O_DIRECTORY, mode);
-    }
-
-    // Nor does it turn a link at the database's name into the path it leads to, which it would
-    // then open as the database and name its log and index after.
+    // racing the start) would have it write over, or make, a file elsewhere. So its opens are
+    // FolderFiles' open by path, which never follows a link at a file's name; nor does it turn a
+    // link at the database's name into the path it leads to, which it would then open as the
+    // database and name its log and index after.
     ssize_t resolveNoLink(const char*, char*, size_t)
     {
         errno = ELOOP;
@@ -81,7 +72,7 @@ namespace {
         sqlite3_vfs* files = sqlite3_vfs_find("unix");
         if (!files || files->iVersion < 3 || !files->xSetSystemCall)
             return;
-        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openWithoutFollowing));
+        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&platform::openByPathWithoutLink));
         files->xSetSystemCall(files, "readlink", reinterpret_cast<sqlite3_syscall_ptr>(&resolveNoLink));
     }
 

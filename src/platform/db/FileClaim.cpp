@@ -1,15 +1,12 @@
 #include "platform/db/FileClaim.h"
 
-#include "platform/process/Interrupted.h"
+#include "platform/FolderFiles.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace db {
 
@@ -33,21 +30,18 @@ FileClaim::FileClaim(const QString& path, int flags, ClaimRank rank)
     : m_rank(rank)
 {
     takeRank(rank);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = process::retryInterrupted([&] {
-        return ::open(name.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-            S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
-    });
-    if (fd < 0) {
-        m_error = errno;
-        return;
-    }
-    m_fd = Descriptor(fd);
-    // A pipe, a device or a folder planted at the name is no claim of ours.
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        m_fd.close();
+    try {
+        m_fd = platform::FolderFiles::holding(path, platform::Place::ShopFolder)
+                   .openToKeep(QFileInfo(path).fileName(),
+                       (flags & O_CREAT) != 0 ? platform::FolderFiles::Kept::Made
+                                              : platform::FolderFiles::Kept::Existing);
+    } catch (const platform::PlantedAtName&) {
+        // A link, a pipe, a device or a folder planted at the name (or on the way to it) is no
+        // claim of ours.
         m_error = ENOTSUP;
+        return;
+    } catch (const platform::FolderFileFailure& failure) {
+        m_error = failure.error();
         return;
     }
     tryClaim();
@@ -57,8 +51,8 @@ FileClaim::~FileClaim() { heldRanks &= ~rankBit(m_rank); }
 
 bool FileClaim::tryClaim()
 {
-    m_held = process::retryInterrupted([&] { return ::flock(m_fd.get(), LOCK_EX | LOCK_NB); }) == 0;
-    m_error = m_held ? 0 : errno;
+    m_error = platform::takeClaim(m_fd);
+    m_held = m_error == 0;
     return m_held;
 }
 

@@ -22,11 +22,10 @@ using Descriptor = platform::Descriptor;
 // for an earlier one. A thread may hold one claim of each rank.
 enum class ClaimRank { DatabaseOpen = 1, BackupTurn = 2, PartialCopy = 3 };
 
-// Opens `path` with `flags` (O_CREAT among them makes a missing file, with the rights the
-// process's file-creation mask lets through), never through a symbolic link, without waiting on
-// a pipe and closed in children, and takes an exclusive flock on it, or fails to. Only a plain
-// file is claimed: anything else at the name fails with ENOTSUP. The claim lasts until the object
-// goes.
+// Opens `path` as FolderFiles::openToKeep opens a name (O_CREAT among `flags` makes a missing
+// file; O_RDONLY opens only one that is there) and takes an exclusive flock on it (takeClaim), or
+// fails to. Only a plain file is claimed: anything else at the name, or a link on the way to it
+// from the data folder, fails with ENOTSUP. The claim lasts until the object goes.
 //
 // Throws std::logic_error, before it opens anything, when the thread already holds a claim of
 // `rank` or a later one: the lock order above broken is a fault of the program.

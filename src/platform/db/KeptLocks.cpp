@@ -1,9 +1,11 @@
 #include "platform/db/KeptLocks.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/db/FileClaim.h"
 #include "platform/process/Interrupted.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
 #include <cerrno>
 #include <cstring>
@@ -59,13 +61,21 @@ namespace {
         return process::retryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &lock); }) == 0;
     }
 
-    // Children (the .xls reader, LibreOffice, the sandbox) must not inherit the locks: they would
-    // keep the folder marked in use after the program ends.
+    // Kept open as FolderFiles keeps a file: never through a link at the name (the engine's own
+    // opens follow none either), nor waiting on a pipe, and closed in children (the .xls reader,
+    // LibreOffice, the sandbox), which would otherwise keep the folder marked in use after the
+    // program ends. Not open, with errno set, when it cannot be.
     Descriptor openForReading(const QString& path)
     {
-        const QByteArray name = QFile::encodeName(path);
-        return Descriptor(
-            process::retryInterrupted([&] { return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
+        try {
+            return platform::FolderFiles::holding(path, platform::Place::ShopFolder)
+                .openToKeep(QFileInfo(path).fileName(), platform::FolderFiles::Kept::Existing);
+        } catch (const platform::PlantedAtName&) {
+            errno = ENOTSUP;
+        } catch (const platform::FolderFileFailure& failure) {
+            errno = failure.error();
+        }
+        return {};
     }
 
     // The -shm file is made anew when a connection leaves the log and comes back to it: a

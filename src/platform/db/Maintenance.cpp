@@ -1,5 +1,6 @@
 #include "platform/db/Maintenance.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/WriteTarget.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/FileClaim.h"
@@ -9,12 +10,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -135,25 +134,39 @@ namespace {
 
 namespace {
 
+    // Removes the program's own file `name` of `folder`. Anything else standing there (a link, a
+    // pipe) is left to whoever put it there, and a file the system does not let go stays.
+    void removeOwnCopy(const platform::FolderFiles& folder, const QString& name)
+    {
+        try {
+            folder.remove(name);
+        } catch (const platform::PlantedAtName&) {
+            // Not ours: left where it is.
+        } catch (const platform::FolderFileFailure&) {
+            // Tried again at the next backup into the folder.
+        }
+    }
+
     // What this program's interrupted copies left in `folder`; a partial copy that another program
     // is writing now stays. The folder may be one other programs write in too (Backup a link to a
     // download or synced folder): a file of any other name is theirs, unfinished or not.
-    void removeAbandonedCopies(const QDir& folder)
+    void removeAbandonedCopies(const platform::FolderFiles& folder)
     {
+        const QDir listed(folder.path());
         const QString ours = PartialBackupPrefix + QLatin1Char('*');
-        for (const QString& partial : folder.entryList({ ours + PartialBackupSuffix }, QDir::Files | QDir::Hidden)) {
+        for (const QString& partial : listed.entryList({ ours + PartialBackupSuffix }, QDir::Files | QDir::Hidden)) {
             // Nobody writes it any more when it is gone or no claim holds it; the claim is kept
             // until it is removed. A file whose claim cannot be asked for stays.
             const FileClaim claim(folder.filePath(partial), O_RDONLY, ClaimRank::PartialCopy);
             if (!claim.opened() || claim.held()) {
-                QFile::remove(folder.filePath(partial));
-                QFile::remove(folder.filePath(partial + QStringLiteral("-journal")));
+                removeOwnCopy(folder, partial);
+                removeOwnCopy(folder, partial + QStringLiteral("-journal"));
             }
         }
         for (const QString& journal :
-            folder.entryList({ ours + PartialBackupSuffix + QStringLiteral("-journal") }, QDir::Files | QDir::Hidden)) {
+            listed.entryList({ ours + PartialBackupSuffix + QStringLiteral("-journal") }, QDir::Files | QDir::Hidden)) {
             if (!QFileInfo::exists(folder.filePath(journal.chopped(int(sizeof "-journal") - 1))))
-                QFile::remove(folder.filePath(journal));
+                removeOwnCopy(folder, journal);
         }
     }
 
@@ -167,7 +180,7 @@ void backupTo(Database& source, const QString& path, std::chrono::milliseconds t
     // copy that goes in last is always the newest, whichever program is slower. A copy made
     // while another program's older copy is still on its way would otherwise be replaced by it
     // when that program finishes, and the backup it announced would lack what it holds.
-    const QDir folder = QFileInfo(path).absoluteDir();
+    const platform::FolderFiles folder = platform::FolderFiles::holding(path, platform::Place::ShopFolder);
     FileClaim turn(folder.filePath(BackupTurnFileName), O_RDWR | O_CREAT, ClaimRank::BackupTurn);
     if (!turn.held() && turn.error() == EWOULDBLOCK) {
         // Told from within the wait, once: whoever hears it knows this backup waits its turn.
@@ -186,6 +199,7 @@ void backupTo(Database& source, const QString& path, std::chrono::milliseconds t
     // there only when complete: a failed backup never spoils an earlier one of the same name. The
     // claim on it keeps an earlier version's clean-up, which takes no turn, from removing it.
     const QString partial = partialBackupPath(path, ::getpid());
+    const QString partialName = QFileInfo(partial).fileName();
     // Refused in the engine's words, as the engine's own open of the file would be. A name another
     // program holds (one with the same process id in another container) is that program's copy,
     // and stays. The engine's own locks on the copy are of another kind, which the claim neither
@@ -200,11 +214,14 @@ void backupTo(Database& source, const QString& path, std::chrono::milliseconds t
             copyInto(source, target);
         }
         reachBackupStep(BackupStep::Copied);
-        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0)
+        try {
+            folder.moveOver(partialName, QFileInfo(path).fileName(), platform::BackupTarget::Allowed);
+        } catch (const platform::FolderFileFailure&) {
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("cannot write %1").arg(path));
+        }
     } catch (...) {
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
+        removeOwnCopy(folder, partialName);
+        removeOwnCopy(folder, partialName + QStringLiteral("-journal"));
         throw;
     }
 }

@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -238,6 +237,17 @@ struct ZipWriter::Impl {
     std::list<QByteArray> buffers;
     std::list<Stream> streams;
 
+    // The package beside the target, gone; a removal the system refuses leaves it.
+    void removePartial() const noexcept
+    {
+        try {
+            platform::removeFileAt(partial);
+        } catch (const std::exception&) {
+            // Something other than our package at its name stays for whoever put it there; the
+            // failure that brought us here is the one to report.
+        }
+    }
+
     WorkbookError failure(const QString& reason) const
     {
         return WorkbookError(QStringLiteral("无法保存文件：%1（%2）").arg(target, reason));
@@ -315,7 +325,7 @@ ZipWriter::ZipWriter(const QString& targetPath, const QString& templatePath)
     int error = 0;
     impl.archive = zip_open(QFile::encodeName(impl.partial).constData(), flags, &error);
     if (!impl.archive) {
-        QFile::remove(impl.partial);
+        impl.removePartial();
         zip_error_t reason;
         zip_error_init_with_code(&reason, error);
         const QString text = QString::fromUtf8(zip_error_strerror(&reason));
@@ -328,7 +338,7 @@ ZipWriter::~ZipWriter()
 {
     if (m_impl->archive) {
         zip_discard(m_impl->archive);
-        QFile::remove(m_impl->partial);
+        m_impl->removePartial();
     }
 }
 
@@ -371,10 +381,17 @@ void ZipWriter::commit()
         throw impl.failure(reason);
     }
     impl.archive = nullptr;
-    if (std::rename(QFile::encodeName(impl.partial).constData(), QFile::encodeName(impl.target).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(impl.partial);
-        throw impl.failure(reason);
+    // Over the target as a written file goes there: a link at the name (a target the operator
+    // chose) is replaced, a folder or a pipe refused, and the folder synced.
+    try {
+        platform::FolderFiles::holding(impl.target, platform::Place::ChosenByOperator)
+            .moveOver(QFileInfo(impl.partial).fileName(), QFileInfo(impl.target).fileName());
+    } catch (const platform::FolderFileFailure& failure) {
+        impl.removePartial();
+        throw impl.failure(QString::fromLocal8Bit(std::strerror(failure.error())));
+    } catch (...) {
+        impl.removePartial();
+        throw;
     }
 }
 
