@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <ostream>
 #include <thread>
@@ -797,6 +798,172 @@ TEST_F(SandboxMountsTest, NorTheRunsFolderNorTheAccountsInMountsOrCommandLine)
     }
     // The kept profile is there all the same, on the sandbox's own filesystem.
     EXPECT_TRUE(m_commandLine.contains(" /calc/profile/user/extensions/")) << m_commandLine.toStdString();
+}
+
+// The sandbox as a whole in a scope of the user's systemd manager, seen through a stand-in for
+// systemd-run first on PATH that records what it is asked and runs what it is handed (the machine's
+// own manager is not asked for a scope in a test): the bounds asked of the scope, the scope around
+// bubblewrap itself, and the order of what stands in where the manager does not answer.
+class SandboxScopeTest : public SandboxViewTest {
+protected:
+    enum class Manager {
+        Answers,
+        Refuses, // systemd-run ends with an error, as it does where the user's manager is gone
+        Absent, // the session has no manager to ask
+    };
+
+    void SetUp() override
+    {
+        SandboxViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The run folder stays where it was made: only the manager's session is the test's own.
+        platform::runFolder();
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        ASSERT_TRUE(QDir().mkpath(runtime() + QStringLiteral("/systemd")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
+        const QString standIn = home() + QStringLiteral("/bin/systemd-run");
+        // Each call recorded in a file of its own (its process id, its arguments one a line, the
+        // session it was handed); the probe answered as told, a scope's command run in its place.
+        officetest::writeBytes(standIn,
+            "#!/bin/sh\nrecord='" + QFile::encodeName(home()) + "/called-'$$\n"
+                + "{ echo $$; printf '%s\\n' \"$@\"; echo \"session=$XDG_RUNTIME_DIR\"; } > \"$record\"\n"
+                  "[ -e '"
+                + QFile::encodeName(home())
+                + "/refuse' ] && exit 1\n"
+                  "for argument; do shift; [ \"$argument\" = -- ] && exec \"$@\"; done\nexit 0\n");
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        if (m_savedRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        SandboxViewTest::TearDown();
+    }
+
+    QString runtime() const { return m_root.filePath(QStringLiteral("runtime")); }
+    void manager(Manager manager) const
+    {
+        if (manager != Manager::Absent)
+            officetest::writeBytes(runtime() + QStringLiteral("/systemd/private"), "");
+        if (manager == Manager::Refuses)
+            officetest::writeBytes(home() + QStringLiteral("/refuse"), "");
+    }
+    // What systemd-run was asked, a call a list of lines: its process id, its arguments, the session.
+    std::vector<QStringList> calls() const
+    {
+        std::vector<QStringList> called;
+        for (const QString& name : QDir(home()).entryList({ QStringLiteral("called-*") }, QDir::Files))
+            called.push_back(QString::fromUtf8(officetest::readBytes(QDir(home()).filePath(name)))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        return called;
+    }
+
+    // Runs a sandbox until the stand-in for LibreOffice sleeps in it with the workbook handed in,
+    // then `look`s at it (the stand-in's process id, the sandbox's first process), and ends it.
+    void whileItRuns(const std::function<void(pid_t standIn, pid_t sandbox)>& look)
+    {
+        office::StartedCalculation started;
+        std::atomic_bool cancelled = false;
+        auto calculating = std::async(std::launch::async,
+            [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+        const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
+        pid_t standIn = 0;
+        pid_t sandbox = 0;
+        for (int i = 0; i < 1200 && standIn == 0; ++i) {
+            sandbox = pid_t(started.processId());
+            for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
+                if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
+                    standIn = pid;
+            }
+            if (standIn == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (standIn != 0)
+            look(standIn, sandbox);
+        cancelled = true;
+        const office::CalculationOutcome outcome = calculating.get();
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox: " << outcome.why.toStdString();
+    }
+
+    QByteArray m_savedRuntime;
+};
+
+// Where the user's manager answers, bubblewrap itself runs in the scope (systemd-run becomes it),
+// the scope asked for each bound of the sandbox as a whole; the session it is reached through
+// stays outside the sandbox.
+TEST_F(SandboxScopeTest, WrapsTheSandboxInAScopeHoldingEachBound)
+{
+    manager(Manager::Answers);
+    QString exe;
+    QByteArray environment;
+    whileItRuns([&](pid_t standIn, pid_t sandbox) {
+        exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(sandbox)).symLinkTarget();
+        environment = officetest::readBytes(QStringLiteral("/proc/%1/environ").arg(standIn));
+        const std::vector<QStringList> called = calls();
+        ASSERT_EQ(called.size(), 2U); // the probe, then the sandbox's scope
+        const QStringList& scope = called.back();
+        EXPECT_EQ(scope.value(0), QString::number(sandbox));
+        const struct {
+            const char* name;
+            QString asked;
+        } bounds[] = {
+            { "memory", QStringLiteral("MemoryMax=%1").arg(office::SandboxedCalculationWholeMemoryBytes) },
+            { "no swap", QStringLiteral("MemorySwapMax=0") },
+            { "tasks", QStringLiteral("TasksMax=%1").arg(office::SandboxedCalculationTasks) },
+            { "processors", QStringLiteral("CPUQuota=%1%").arg(office::SandboxedCalculationProcessorPercent) },
+        };
+        const qsizetype handed = scope.indexOf(QStringLiteral("--"));
+        for (const auto& bound : bounds) {
+            SCOPED_TRACE(bound.name);
+            const qsizetype at = scope.indexOf(bound.asked);
+            EXPECT_TRUE(at > 1 && at < handed && scope.at(at - 1) == QStringLiteral("-p"))
+                << scope.join(' ').toStdString();
+        }
+        EXPECT_EQ(scope.mid(1, 2), (QStringList { QStringLiteral("--user"), QStringLiteral("--scope") }));
+        EXPECT_EQ(QFileInfo(scope.value(handed + 1)).fileName(), QStringLiteral("bwrap"));
+        EXPECT_EQ(scope.back(), QStringLiteral("session=") + runtime());
+    });
+    EXPECT_EQ(QFileInfo(exe).fileName(), QStringLiteral("bwrap"));
+    EXPECT_FALSE(environment.isEmpty());
+    EXPECT_FALSE(environment.contains("XDG_RUNTIME_DIR=")) << environment.toStdString();
+}
+
+// Where the manager is not there or does not answer, the sandbox runs all the same, bubblewrap
+// started by the program itself, held by a group of its own or, where none can be made, by the
+// account's bound on its processes; a manager that refused is never asked for the sandbox's scope.
+TEST_F(SandboxScopeTest, WithoutAnAnsweringManagerAGroupOrTheAccountsBoundHoldsIt)
+{
+    for (const Manager manager : { Manager::Absent, Manager::Refuses }) {
+        SCOPED_TRACE(manager == Manager::Absent ? "no manager" : "a manager that refuses");
+        this->manager(manager);
+        whileItRuns([&](pid_t standIn, pid_t sandbox) {
+            const std::vector<QStringList> called = calls();
+            if (manager == Manager::Absent) {
+                EXPECT_TRUE(called.empty());
+            } else {
+                ASSERT_EQ(called.size(), 1U);
+                EXPECT_EQ(called.front().back(), QStringLiteral("session=") + runtime());
+                EXPECT_TRUE(called.front().contains(QStringLiteral("/bin/true")));
+                EXPECT_NE(called.front().value(0), QString::number(sandbox));
+            }
+            EXPECT_EQ(QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(sandbox)).symLinkTarget()).fileName(),
+                QStringLiteral("bwrap"));
+            const QByteArray group = officetest::readBytes(QStringLiteral("/proc/%1/cgroup").arg(standIn));
+            const QByteArray limits = officetest::readBytes(QStringLiteral("/proc/%1/limits").arg(standIn));
+            QByteArray processes;
+            for (const QByteArray& line : limits.split('\n')) {
+                if (line.startsWith("Max processes"))
+                    processes = line.simplified();
+            }
+            EXPECT_TRUE(group.contains("quorvella-calculation-") || !processes.startsWith("Max processes unlimited"))
+                << group.toStdString() << processes.toStdString();
+        });
+        for (const QString& name : QDir(home()).entryList({ QStringLiteral("called-*") }, QDir::Files))
+            QFile::remove(QDir(home()).filePath(name));
+    }
 }
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.
