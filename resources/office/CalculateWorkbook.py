@@ -138,29 +138,30 @@ def reaching_cells(loaded):
                   if REACHING.search(formula) or uses_name(formula, names))
 
 
-def opened_in_office(uno, workbook):
+def opened_in_office(uno, workbook, pipe):
     """The copy `workbook` opened for reading by LibreOffice itself (its own file access, reached on
-    its bridge), for it to load from."""
+    its bridge on `pipe`), for it to load from."""
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % PIPE)
+    context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
     access = context.ServiceManager.createInstanceWithContext("com.sun.star.ucb.SimpleFileAccess", context)
     return access.openFileRead(uno.systemPathToFileUrl(workbook))
 
 
-def calculate(desktop, workbook, shops, outdir, keep_links):
+def calculate(desktop, workbook, shops, outdir, keep_links, pipe=PIPE):
     """Loads the copy `workbook` as the shop's file `shops` (its address): LibreOffice reads the
     copy, and the document stands where the shop's file does, so that CELL("filename") gives the
     shop's folder and name, as the shop's own spreadsheet does. The shop's folder is nowhere in the
-    sandbox: a formula that reaches beside the file finds nothing there."""
+    sandbox: a formula that reaches beside the file finds nothing there. The copy is read from a
+    stream of LibreOffice's own, which it never writes; loaded "read-only" as well, LibreOffice would
+    look for the shop's file again to save an .xls and fail."""
     import uno
     from com.sun.star.document.MacroExecMode import NEVER_EXECUTE
     from com.sun.star.document.UpdateDocMode import NO_UPDATE
-    stream = opened_in_office(uno, workbook)
+    stream = opened_in_office(uno, workbook, pipe)
     loaded = desktop.loadComponentFromURL(
         shops, "_blank", 0,
-        properties(uno, Hidden=True, ReadOnly=True, MacroExecutionMode=NEVER_EXECUTE, UpdateDocMode=NO_UPDATE,
-                   InputStream=stream))
+        properties(uno, Hidden=True, MacroExecutionMode=NEVER_EXECUTE, UpdateDocMode=NO_UPDATE, InputStream=stream))
     if loaded is None:
         fail(protocol.CANNOT_OPEN, "loadComponentFromURL gave nothing")
     if not hasattr(loaded, "calculateAll"):
