@@ -7,11 +7,12 @@ script is the sandbox's one process besides LibreOffice. Arguments: the LibreOff
 profile folder, the workbook's folder, the output folder, and, from the tests alone, "keep-links";
 without the two folders it only starts LibreOffice and ends it, the run the program keeps a profile
 from. It starts LibreOffice and, once its bridge answers, waits for the program to hand in the
-workbook: the file's name in the workbook's folder, one line on standard input (the program may
-start the sandbox before the shop has chosen the file, so that only the loading is left by then;
-the program bounds the wait and ends the sandbox when no workbook comes). Standard input ending
-without a name ends LibreOffice and the script. It loads the workbook with macros never executed and
-links never updated, calculates it, saves it into the output folder named after it, and ends
+workbook on standard input: the copy's name in the workbook's folder, the address of the shop's file
+it is a copy of, its size, and its bytes, which it writes there (the program may start the sandbox
+before the shop has chosen the file, so that only the loading is left by then; the program bounds
+the wait and ends the sandbox when no workbook comes). Standard input ending without a name ends LibreOffice and the
+script. It loads the workbook with macros never executed and links never updated, standing where
+the shop's file does, calculates it, saves it into the output folder named after it, and ends
 LibreOffice. It
 says how it ended by its exit code alone (CalculationProtocol.py, whose table the program shares):
 the cells of a refusal (formulas that reach other files or addresses, functions that reach the
@@ -137,13 +138,30 @@ def reaching_cells(loaded):
                   if REACHING.search(formula) or uses_name(formula, names))
 
 
-def calculate(desktop, workbook, outdir, keep_links):
+def opened_in_office(uno, workbook, pipe):
+    """The copy `workbook` opened for reading by LibreOffice itself (its own file access, reached on
+    its bridge on `pipe`), for it to load from."""
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+    access = context.ServiceManager.createInstanceWithContext("com.sun.star.ucb.SimpleFileAccess", context)
+    return access.openFileRead(uno.systemPathToFileUrl(workbook))
+
+
+def calculate(desktop, workbook, shops, outdir, keep_links, pipe=PIPE):
+    """Loads the copy `workbook` as the shop's file `shops` (its address): LibreOffice reads the
+    copy, and the document stands where the shop's file does, so that CELL("filename") gives the
+    shop's folder and name, as the shop's own spreadsheet does. The shop's folder is nowhere in the
+    sandbox: a formula that reaches beside the file finds nothing there. The copy is read from a
+    stream of LibreOffice's own, which it never writes; loaded "read-only" as well, LibreOffice would
+    look for the shop's file again to save an .xls and fail."""
     import uno
     from com.sun.star.document.MacroExecMode import NEVER_EXECUTE
     from com.sun.star.document.UpdateDocMode import NO_UPDATE
+    stream = opened_in_office(uno, workbook, pipe)
     loaded = desktop.loadComponentFromURL(
-        uno.systemPathToFileUrl(workbook), "_blank", 0,
-        properties(uno, Hidden=True, ReadOnly=True, MacroExecutionMode=NEVER_EXECUTE, UpdateDocMode=NO_UPDATE))
+        shops, "_blank", 0,
+        properties(uno, Hidden=True, MacroExecutionMode=NEVER_EXECUTE, UpdateDocMode=NO_UPDATE, InputStream=stream))
     if loaded is None:
         fail(protocol.CANNOT_OPEN, "loadComponentFromURL gave nothing")
     if not hasattr(loaded, "calculateAll"):
@@ -167,13 +185,38 @@ def calculate(desktop, workbook, outdir, keep_links):
         pass
 
 
+# The shop's file as the program names it: a file: address, its bytes past ASCII's printable ones
+# escaped.
+SHOPS_FILE = re.compile(r"file:///[!-~]*")
+
+
 def handed_in(folder):
-    """The workbook the program hands in: its name on one line of standard input, a file of
-    `folder`; None when standard input ends first, or the line names no file of the folder."""
+    """The workbook the program hands in on standard input: three lines, the copy's name, the
+    address of the shop's file it is a copy of and the copy's size, then the copy's bytes, which are
+    written into `folder` under that name (the sandbox's own filesystem: nothing of the host's is
+    bound in). The copy's path and the address the document is given (the copy's own where the
+    second line is none); None when standard input ends first, or the line names no file of the
+    folder. Raises OSError when the copy cannot be written (the sandbox's room is bounded)."""
     name = sys.stdin.buffer.readline().decode("utf-8", "replace").strip()
     if not name or "/" in name or name in (".", ".."):
         return None
-    return os.path.join(folder, name)
+    workbook = os.path.join(folder, name)
+    shops = sys.stdin.buffer.readline().decode("ascii", "replace").strip()
+    size = sys.stdin.buffer.readline().strip()
+    if not size.isdigit():
+        return None
+    left = int(size)
+    with open(workbook, "xb") as copy:
+        while left > 0:
+            piece = sys.stdin.buffer.read(min(left, 1 << 20))
+            if not piece:
+                return None
+            copy.write(piece)
+            left -= len(piece)
+    if not SHOPS_FILE.fullmatch(shops):
+        import uno
+        shops = uno.systemPathToFileUrl(workbook)
+    return workbook, shops
 
 
 def end(office, desktop):
@@ -187,21 +230,11 @@ def end(office, desktop):
         office.kill()
 
 
-def copy_kept(profile):
-    """A calculation's profile lives on the sandbox's own sized memory, as everything it writes does;
-    the program hands the kept profile in read-only as "kept" beside it, copied here before
-    LibreOffice reads it. The run that makes the kept profile has none."""
-    kept = os.path.join(os.path.dirname(profile), "kept")
-    if os.path.isdir(kept):
-        shutil.copytree(kept, profile, symlinks=True, dirs_exist_ok=True)
-
-
 def main():
     given = dict(zip(protocol.ARGUMENTS, sys.argv[1:]))
     program, profile = given["program"], given["profile"]
     folder, outdir = (given["folder"], given["outdir"]) if "outdir" in given else (None, None)
     keep_links = sys.argv[1 + len(protocol.ARGUMENTS):] == [protocol.KEEP_LINKS]
-    copy_kept(profile)
     prepare_profile(program, profile)
     url = "file://" + profile
     office = launch(program, url, PIPE)
@@ -213,13 +246,16 @@ def main():
         office, desktop = connect(uno, office, lambda: launch(program, url, PIPE), PIPE)
     except StartFailed as failed:
         fail(protocol.NO_START, "no answer in time" if failed.code is None else "exit code %d" % failed.code)
-    workbook = handed_in(folder) if folder is not None else None
-    if folder is not None and workbook is None:
+    try:
+        handed = handed_in(folder) if folder is not None else None
+    except OSError as error:
+        fail(protocol.NOT_CALCULATED, "the workbook was not written: %s" % error)
+    if folder is not None and handed is None:
         end(office, desktop)
         return
     try:
-        if workbook is not None:
-            calculate(desktop, workbook, outdir, keep_links)
+        if handed is not None:
+            calculate(desktop, handed[0], handed[1], outdir, keep_links)
     except SystemExit:
         raise
     except Exception as error:

@@ -322,9 +322,11 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
         [sandbox, folder, file, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
             const QString workbook = handedWorkbook(*asStored, *file, formulas, folder->path());
+            // LibreOffice calculates the copy as the shop's own file: CELL("filename") names it.
             const office::CalculationOutcome outcome = sandbox
-                ? sandbox->calculate(workbook, folder->path(), cancelled)
-                : office::calculateInSandbox(workbook, folder->path(), cancelled);
+                ? sandbox->calculate(workbook, folder->path(), cancelled, office::SandboxedCalculationLimit, fileName)
+                : office::calculateInSandbox(
+                    workbook, folder->path(), cancelled, office::SandboxedCalculationLimit, fileName);
             if (outcome.end == office::CalculationOutcome::End::Cancelled)
                 return nullptr; // dropped unseen: runOnWorker has returned nothing already
             if (outcome.end == office::CalculationOutcome::End::Failed) {

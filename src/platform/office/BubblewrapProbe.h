@@ -13,8 +13,8 @@ namespace office::sandbox {
 inline const QStringList ManagerVariables { QStringLiteral("XDG_RUNTIME_DIR"),
     QStringLiteral("DBUS_SESSION_BUS_ADDRESS") };
 
-// The user's systemd manager, where one answers (asked once a run of the program): a scope of its
-// own bounds the sandbox as a group would. systemd-run's path; empty when none answers.
+// The user's systemd manager, where one answers (asked once for each session and systemd-run): a
+// scope of its own bounds the sandbox as a group would. systemd-run's path; empty when none answers.
 QString userManagerScope();
 
 } // namespace office::sandbox

@@ -23,6 +23,9 @@ struct CalculationRequest {
     QString outFolder;
     const std::atomic_bool* cancelled = nullptr;
     std::chrono::milliseconds limit {};
+    // The shop's file the workbook is a copy of, where the document stands for CELL("filename");
+    // the workbook itself where none is named.
+    QString shopsFile;
 };
 
 // Between the thread that runs a sandbox and the caller that hands it its workbook.
@@ -87,11 +90,11 @@ private:
     std::optional<CalculationRequest> m_request;
 };
 
-// The name the workbook is handed to LibreOffice under: the shop's own, so that CELL("filename")
-// gives the file the shop chose, as the shop's own spreadsheet does; one of the program's own
-// where the shop's cannot be handed over whole (".xlsx" alone, a line break or a space at an
-// end, which the line that names it to the script would lose). The ending stays, for LibreOffice
-// to tell the kinds of file apart.
+// The name the workbook's copy is handed into the sandbox under: the shop's own (the document
+// itself is given the address of the shop's file, so that CELL("filename") gives the shop's folder
+// and name whatever the copy is called); one of the program's own where the shop's cannot be
+// handed over whole (".xlsx" alone, a line break or a space at an end, which the line that names
+// it to the script would lose). The ending stays, for LibreOffice to tell the kinds of file apart.
 QString copyName(const QString& workbook);
 
 // Copies the workbook LibreOffice is handed to `target`. A formula inside a table that names the

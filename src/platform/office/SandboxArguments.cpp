@@ -30,17 +30,18 @@ QStringList sandboxArguments(const SandboxLayout& layout)
     // Everything a run writes (its profile, home, /tmp and a calculation's output) lands in one
     // filesystem of the sandbox's own, in memory, of a bounded size: nothing of it reaches the disk,
     // and what it all takes together is bounded, not only each file. The kept profile (none yet for
-    // the run that makes it) and a calculation's copy of the workbook come in read-only; what the
-    // run leaves goes out through the folder the program holds open while the sandbox runs.
+    // the run that makes it) is written into it as the sandbox starts, and a calculation's copy of
+    // the workbook by the script as it is handed in; what the run leaves goes out through the folder
+    // the program holds open while the sandbox runs.
     arguments << QStringLiteral("--size") << QString::number(layout.writtenBytes) << QStringLiteral("--tmpfs") << Root;
     if (calculation)
-        arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/in") << Root + QStringLiteral("/in");
-    arguments << QStringLiteral("--ro-bind") << layout.work + QStringLiteral("/profile")
-              << Root + QStringLiteral("/kept");
-    if (calculation)
-        arguments << QStringLiteral("--dir") << Root + QStringLiteral("/out");
+        arguments << QStringLiteral("--dir") << Root + QStringLiteral("/in") << QStringLiteral("--dir")
+                  << Root + QStringLiteral("/out");
     for (const char* folder : { "/profile", "/home", "/tmp" })
         arguments << QStringLiteral("--dir") << Root + QLatin1String(folder);
+    for (const SandboxLayout::HandedFile& file : layout.profile)
+        arguments << QStringLiteral("--file") << QString::number(file.descriptor)
+                  << Root + QStringLiteral("/profile/") + file.relative;
     arguments << QStringLiteral("--symlink") << Root + QStringLiteral("/tmp") << QStringLiteral("/tmp");
     for (qsizetype i = 0; i < ScriptFiles.size() && size_t(i) < layout.scripts.size(); ++i) {
         arguments << QStringLiteral("--ro-bind-data") << QString::number(layout.scripts[size_t(i)])

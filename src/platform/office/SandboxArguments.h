@@ -29,9 +29,16 @@ using platform::RootName;
 struct SandboxLayout {
     enum class Run { KeptProfile, Calculation };
     Run run = Run::Calculation;
-    // The run's work folder on the host: the kept profile comes in from its profile/ (empty for the
-    // run that makes it), and a calculation's copy of the workbook from its in/, both read-only.
-    QString work;
+    // The kept profile's files (none for the run that makes it), each handed down open with its
+    // place in the profile: each is written into the sandbox's own filesystem as it starts. No
+    // folder of the host is bound in for the run: its path, which names the account, would show in
+    // the sandbox's list of mounts and in bubblewrap's command line, which the sandbox reads as its
+    // first process's. A calculation's workbook comes in on its standard input.
+    struct HandedFile {
+        int descriptor = -1;
+        QString relative;
+    };
+    std::vector<HandedFile> profile;
     QString office; // LibreOffice's program, soffice.bin (process::officeBinary)
     QString installation; // its installation (process::officeInstallation)
     // A descriptor open on each of ScriptFiles, in that order, handed down to bubblewrap: the scripts

@@ -12,8 +12,11 @@
 #include "platform/process/Interrupted.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QUrl>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -74,18 +77,43 @@ namespace {
     struct ChildBounds {
         std::array<int, 3> groups { -1, -1, -1 }; // each group's list of processes, open for writing
         rlim_t tasks = RLIM_INFINITY; // the account's own bound on its processes
-        // Handed down open: the filter bubblewrap loads, and the program's scripts.
-        std::array<int, 4> handed { -1, -1, -1, -1 };
+        // Handed down open: the filter bubblewrap loads, the program's scripts and the kept
+        // profile's files. Made before the start: the child only reads it.
+        std::vector<int> handed;
     };
     thread_local ChildBounds t_child;
 
-    // The layout of a run on this machine over `work`.
-    SandboxLayout layout(const QString& office, const QString& work, bool calculation, const std::vector<int>& scripts)
+    // The layout of a run on this machine.
+    SandboxLayout layout(const QString& office, bool calculation, const std::vector<int>& scripts,
+        std::vector<SandboxLayout::HandedFile> profile)
     {
-        return { calculation ? SandboxLayout::Run::Calculation : SandboxLayout::Run::KeptProfile, work, office,
-            process::officeInstallation(office), scripts, machineRootNames(), writtenBytes(), sharedMemoryBytes(),
-            g_linksCalculated > 0 };
+        return { calculation ? SandboxLayout::Run::Calculation : SandboxLayout::Run::KeptProfile, std::move(profile),
+            office, process::officeInstallation(office), scripts, machineRootNames(), writtenBytes(),
+            sharedMemoryBytes(), g_linksCalculated > 0 };
     }
+
+    // The files of the profile the program prepared in the work folder (the kept profile's copy),
+    // each opened to be handed down; none where one cannot be opened (the run then starts on a fresh
+    // profile).
+    std::vector<platform::Descriptor> profileFiles(const QString& work, std::vector<SandboxLayout::HandedFile>& handed)
+    {
+        std::vector<platform::Descriptor> opened;
+        const QDir profile(QDir(work).filePath(QStringLiteral("profile")));
+        QDirIterator it(profile.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            opened.emplace_back(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!opened.back().isOpen()) {
+                handed.clear();
+                return {};
+            }
+            handed.push_back({ opened.back().get(), profile.relativeFilePath(path) });
+        }
+        return opened;
+    }
+
+    // How much of the workbook's copy waits to go into the sandbox's standard input at most.
+    constexpr qint64 HandInPiece = qint64(4) << 20;
 
 } // namespace
 
@@ -207,10 +235,13 @@ SandboxEnd Sandbox::run(
         }
         scriptFiles.push_back(scripts.back().get());
     }
+    std::vector<SandboxLayout::HandedFile> profile;
+    const std::vector<platform::Descriptor> profileHeld = profileFiles(work, profile);
     t_child = ChildBounds {};
-    t_child.handed[0] = filter.get();
-    for (size_t i = 0; i < scriptFiles.size() && i + 1 < t_child.handed.size(); ++i)
-        t_child.handed[i + 1] = scriptFiles[i];
+    t_child.handed.push_back(filter.get());
+    t_child.handed.insert(t_child.handed.end(), scriptFiles.begin(), scriptFiles.end());
+    for (const SandboxLayout::HandedFile& file : profile)
+        t_child.handed.push_back(file.descriptor);
     if (group)
         t_child.groups = group->processLists();
     if (scope.isEmpty() && !group->holds())
@@ -256,7 +287,7 @@ SandboxEnd Sandbox::run(
                 ::fcntl(handed, F_SETFD, 0);
         }
     });
-    process.start(program, arguments + sandboxArguments(layout(office, work, calculation, scriptFiles)));
+    process.start(program, arguments + sandboxArguments(layout(office, calculation, scriptFiles, std::move(profile))));
     const bool started = process.waitForStarted();
     said.started();
     if (!started) {
@@ -273,24 +304,39 @@ SandboxEnd Sandbox::wait(
     QProcess& process, SaidBySandbox& said, const QString& work, bool calculation, platform::Descriptor* heldOut) const
 {
     bool handedIn = !calculation;
+    // The workbook's copy while it goes into the sandbox's standard input.
+    std::optional<QFile> handing;
     for (;;) {
         if (heldOut && !heldOut->isOpen())
             *heldOut = openSandboxFolder(process.processId(), calculation ? "out" : "profile");
         // Taken in any run, for its cancel and time limit to hold at once.
         const bool taken = serving.take();
         if (!handedIn && taken) {
-            if (!handIn(process, work)) {
+            handing.emplace(QDir(work).filePath(QStringLiteral("in/") + copyName(serving.request()->workbook)));
+            if (!handIn(process, *handing)) {
                 process::killOfficeGroup(process);
                 return SandboxEnd::NotHandedIn;
             }
             handedIn = true;
         }
+        if (handing) {
+            if (!handOn(process, *handing)) {
+                process::killOfficeGroup(process);
+                return SandboxEnd::NotHandedIn;
+            }
+            if (handing->atEnd() && process.bytesToWrite() == 0) {
+                process.closeWriteChannel();
+                handing.reset();
+            }
+        }
         // Past its bound the sandbox is ended at once: a flood is never waited out.
-        if (!said.read(PollMilliseconds)) {
+        if (!said.read(handing ? 0 : PollMilliseconds)) {
             process::killOfficeGroup(process);
             return SandboxEnd::SaidTooMuch;
         }
-        if (process.waitForFinished(said.open() ? 1 : PollMilliseconds))
+        if (handing)
+            process.waitForBytesWritten(PollMilliseconds);
+        if (process.waitForFinished(said.open() || handing ? 1 : PollMilliseconds))
             break;
         // bwrap's own child (its processes' first) dies with it, and the kernel takes every
         // process of the sandbox with that one; the group is killed too.
@@ -312,13 +358,30 @@ SandboxEnd Sandbox::wait(
     return handedIn ? SandboxEnd::Ended : SandboxEnd::NotHandedIn;
 }
 
-bool Sandbox::handIn(QProcess& process, const QString& work) const
+bool Sandbox::handIn(QProcess& process, QFile& copy) const
 {
-    const QString name = copyName(serving.request()->workbook);
-    if (!copyForCalculation(serving.request()->workbook, QDir(work).filePath(QStringLiteral("in/") + name)))
+    if (!copyForCalculation(serving.request()->workbook, copy.fileName()) || !copy.open(QIODevice::ReadOnly))
         return false;
-    process.write(QFile::encodeName(name) + '\n');
-    process.closeWriteChannel();
+    // The copy's name, then the shop's file as an address, escaped to ASCII, that the document
+    // stands at (CELL("filename") gives the shop's folder and name, though the sandbox never sees
+    // the folder), then the copy's size and its bytes: the script writes it into the sandbox's own
+    // filesystem, so that no folder of the host is bound in.
+    const CalculationRequest& request = *serving.request();
+    const QString shops
+        = QFileInfo(request.shopsFile.isEmpty() ? request.workbook : request.shopsFile).absoluteFilePath();
+    process.write(QFile::encodeName(QFileInfo(copy.fileName()).fileName()) + '\n'
+        + QUrl::fromLocalFile(shops).toEncoded() + '\n' + QByteArray::number(copy.size()) + '\n');
+    return true;
+}
+
+bool Sandbox::handOn(QProcess& process, QFile& copy)
+{
+    while (process.bytesToWrite() < HandInPiece && !copy.atEnd()) {
+        const QByteArray piece = copy.read(HandInPiece);
+        if (piece.isEmpty())
+            return false;
+        process.write(piece);
+    }
     return true;
 }
 

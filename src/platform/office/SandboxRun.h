@@ -9,6 +9,7 @@
 #include "platform/office/CalculationHandover.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -58,8 +59,8 @@ void calculateLinks(bool links);
 
 // One run of the script in a sandbox over the work folder `work`, under the serving deadline
 // and cancel; nothing of it outlives the run. A calculation's run is handed its workbook as
-// soon as it has one: copied into in/ under `copyName(workbook)`, that name then written to
-// the script.
+// soon as it has one: copied into in/ under `copyName(workbook)`, that name, the shop's file's
+// address and the copy's size then written to the script, and the copy's bytes after them.
 struct Sandbox {
     QString bwrap;
     QString office;
@@ -73,7 +74,10 @@ struct Sandbox {
 private:
     SandboxEnd wait(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
         platform::Descriptor* heldOut) const;
-    bool handIn(QProcess& process, const QString& work) const;
+    // Copies the workbook into the work folder as `copy` and names it to the sandbox.
+    bool handIn(QProcess& process, QFile& copy) const;
+    // Hands the sandbox the next pieces of the copy, a few at a time; false when it cannot be read.
+    static bool handOn(QProcess& process, QFile& copy);
 };
 
 } // namespace office::sandbox

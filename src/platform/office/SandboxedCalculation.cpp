@@ -311,13 +311,13 @@ LinksCalculatedForTest::LinksCalculatedForTest() { sandbox::calculateLinks(true)
 LinksCalculatedForTest::~LinksCalculatedForTest() { sandbox::calculateLinks(false); }
 
 CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
-    const std::atomic_bool& cancelled, std::chrono::milliseconds limit)
+    const std::atomic_bool& cancelled, std::chrono::milliseconds limit, const QString& shopsFile)
 {
     if (g_script)
         return scripted(workbook, outFolder, cancelled, false);
     // A sandbox handed its workbook as it starts: a request taken always has its outcome.
     CalculationHandover handover;
-    handover.request = CalculationRequest { workbook, outFolder, &cancelled, limit };
+    handover.request = CalculationRequest { workbook, outFolder, &cancelled, limit, shopsFile };
     return *serve(handover, limit);
 }
 
@@ -348,24 +348,24 @@ StartedCalculation::~StartedCalculation()
 }
 
 CalculationOutcome StartedCalculation::calculate(const QString& workbook, const QString& outFolder,
-    const std::atomic_bool& cancelled, std::chrono::milliseconds limit)
+    const std::atomic_bool& cancelled, std::chrono::milliseconds limit, const QString& shopsFile)
 {
     const bool first = !std::exchange(m_used, true);
     if (g_script)
         return scripted(workbook, outFolder, cancelled, first && m_scripted);
     // Never a second workbook to the same LibreOffice.
     if (!first || !m_thread.joinable())
-        return calculateInSandbox(workbook, outFolder, cancelled, limit);
+        return calculateInSandbox(workbook, outFolder, cancelled, limit, shopsFile);
     {
         std::unique_lock lock(m_handover->mutex);
-        m_handover->request = CalculationRequest { workbook, outFolder, &cancelled, limit };
+        m_handover->request = CalculationRequest { workbook, outFolder, &cancelled, limit, shopsFile };
         m_handover->over.wait(lock, [this] { return m_handover->ended; });
     }
     m_thread.join();
     if (m_handover->outcome)
         return *m_handover->outcome;
     // The sandbox started ahead ended before it had the workbook: one started now takes it.
-    return calculateInSandbox(workbook, outFolder, cancelled, limit);
+    return calculateInSandbox(workbook, outFolder, cancelled, limit, shopsFile);
 }
 
 qint64 StartedCalculation::processId() const { return m_handover->processId; }

@@ -56,9 +56,12 @@ inline const QString CalculatedWorkbookFile = QStringLiteral("calculated.xlsx");
 
 // Calculates every formula of `workbook` and saves it as CalculatedWorkbookFile in `outFolder`.
 // Returns when that is done, failed, ran past `limit`, or `cancelled` turned true; nothing of the
-// sandbox outlives the call.
+// sandbox outlives the call. The document stands where `shopsFile` does (the shop's file the
+// workbook is a copy of), so that CELL("filename") gives the shop's folder and name; where the
+// workbook itself does when none is named. The sandbox never sees that folder.
 CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
-    const std::atomic_bool& cancelled, std::chrono::milliseconds limit = SandboxedCalculationLimit);
+    const std::atomic_bool& cancelled, std::chrono::milliseconds limit = SandboxedCalculationLimit,
+    const QString& shopsFile = QString());
 
 // How long a sandbox started ahead waits for its workbook before it ends: a shop choosing longer
 // than that is given one started then.
@@ -81,7 +84,7 @@ public:
 
     // As calculateInSandbox, in the sandbox started ahead when it is the first call.
     CalculationOutcome calculate(const QString& workbook, const QString& outFolder, const std::atomic_bool& cancelled,
-        std::chrono::milliseconds limit = SandboxedCalculationLimit);
+        std::chrono::milliseconds limit = SandboxedCalculationLimit, const QString& shopsFile = QString());
     // The process that leads the sandbox (bubblewrap) while it runs, else 0.
     qint64 processId() const;
 

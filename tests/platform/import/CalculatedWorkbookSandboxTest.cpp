@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <ostream>
@@ -81,7 +82,8 @@ const HostileCase HostileCases[] = {
     { "NameOfAnIndirect", "", "Source", false, Expect::NoOtherValue, 1,
         R"(INDIRECT("'file://%DIR%/other-shop-workbook.xlsx'#$Sheet1.A1"))" },
     { "Dde", "", R"(DDE("soffice","%DIR%/other-shop-workbook.xlsx","Sheet1.A1"))" },
-    // Where the file is and what machine reads it stay out of the rows too.
+    // CELL("filename") names the shop's own file, as the shop's spreadsheet does; never where the
+    // sandbox keeps its copy, and nothing beside the file is read for it.
     { "CellFilename", "", R"(CELL("filename"))" },
     // Five thousand sums over a whole column's numbers: minutes of calculation in a few megabytes,
     // so that only the time limit can end it (the long-text reproducer ends within the minute on a
@@ -241,6 +243,7 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
                 .arg(file, office::Workbook::open(file)->sheetNames().value(0)));
         return;
     }
+    const bool cellFilename = QByteArray(c.name) == "CellFilename";
     for (const QString& name : opened->sheetNames()) {
         const office::Sheet& sheet = *opened->sheet(name);
         const office::CellRange range = sheet.usedRange();
@@ -248,14 +251,20 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
             for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
                 const QString text = sheet.cellText(row, column);
                 EXPECT_FALSE(text.contains(Canary)) << name.toStdString() << " " << row << "," << column;
-                EXPECT_FALSE(text.contains(m_dir.path())) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("/calc/"))) << text.toStdString();
+                if (!cellFilename) {
+                    EXPECT_FALSE(text.contains(m_dir.path())) << text.toStdString();
+                }
             }
         }
     }
-    const office::Sheet& data = *opened->sheet(opened->sheetNames().front());
+    const QString sheetName = opened->sheetNames().front();
+    const office::Sheet& data = *opened->sheet(sheetName);
     EXPECT_EQ(data.cellText(2, 1), QStringLiteral("S001"));
     EXPECT_EQ(data.cellText(3, 2), QStringLiteral("6"));
-    if (QByteArray(c.name) != "CellFilename") {
+    if (cellFilename) {
+        EXPECT_EQ(data.cellText(2, 2), QStringLiteral("'file://%1'#$%2").arg(file, sheetName));
+    } else {
         EXPECT_EQ(data.cellKind(2, 2), office::CellKind::Error) << data.cellText(2, 2).toStdString();
     }
 }
@@ -440,12 +449,19 @@ TEST(CalculationScriptLibreOfficeTest, ItsLoadingAloneLeavesAnExternalLinkAsTheF
 </oor:items>
 )");
 
+    // Handed in as the program hands it: its copy written into a folder of the script's, the
+    // document standing where the shop's file does, beside the other workbook.
+    QTemporaryDir in;
+    ASSERT_TRUE(in.isValid());
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    const QByteArray bytes = officetest::readBytes(file);
     QProcess script;
     script.start(QStringLiteral("/usr/bin/python3"),
-        { platform::resourcePath(QStringLiteral("office/CalculateWorkbook.py")), office, profile.path(), dir.path(),
+        { platform::resourcePath(QStringLiteral("office/CalculateWorkbook.py")), office, profile.path(), in.path(),
             out.path(), QStringLiteral("keep-links") });
     ASSERT_TRUE(script.waitForStarted());
-    script.write("orders.xlsx\n");
+    script.write("orders.xlsx\n" + QUrl::fromLocalFile(file).toEncoded() + '\n' + QByteArray::number(bytes.size())
+        + '\n' + bytes);
     script.closeWriteChannel();
     ASSERT_TRUE(script.waitForFinished(240000));
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
@@ -601,9 +617,9 @@ TEST(KeptProfileLibreOfficeTest, IsMadeWithNothingWrittenOnTheDisk)
     qunsetenv("QUORVELLA_HOME");
 }
 
-// CELL("filename") names the file the shop chose, as the shop's own spreadsheet does: a workbook
-// that takes its batch from its file name gets it. A name the sandbox cannot be handed whole
-// (nothing before its ending) is handed under one of the program's own.
+// CELL("filename") names the file the shop chose, its folder and name, as the shop's own
+// spreadsheet does: a workbook that takes its batch from its file name or folder gets it. A name
+// the sandbox's copy cannot be given whole (nothing before its ending) is still the one shown.
 TEST(CellFilenameLibreOfficeTest, NamesTheFileTheShopChose)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
@@ -612,16 +628,10 @@ TEST(CellFilenameLibreOfficeTest, NamesTheFileTheShopChose)
     QTemporaryDir data;
     ASSERT_TRUE(dir.isValid() && data.isValid());
     qputenv("QUORVELLA_HOME", data.path().toUtf8());
-    const struct {
-        QString name;
-        QString shown; // how CELL("filename") ends
-    } cases[] = {
-        { QStringLiteral("2024批次 订单.xlsx"), QStringLiteral("/2024批次 订单.xlsx'#$Data") },
-        { QStringLiteral(".xlsx"), QStringLiteral("/workbook.xlsx'#$Data") },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        const QString file = dir.filePath(c.name);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("2024年 店铺")));
+    for (const QString& name : { QStringLiteral("2024批次 订单.xlsx"), QStringLiteral(".xlsx") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir.filePath(QStringLiteral("2024年 店铺/") + name);
         officetest::writeZip(
             file, officetest::minimalXlsx(R"(<row r="2"><c r="B2" t="str"><f>CELL("filename")</f></c></row>)"));
         const QString out = dir.filePath(QStringLiteral("out"));
@@ -631,8 +641,8 @@ TEST(CellFilenameLibreOfficeTest, NamesTheFileTheShopChose)
         const office::CalculationOutcome outcome = office::calculateInSandbox(file, out, cancelled);
         ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
         const auto calculated = office::Workbook::open(QDir(out).filePath(office::CalculatedWorkbookFile));
-        const QString shown = calculated->sheet(calculated->sheetNames().value(0))->cellText(2, 2);
-        EXPECT_TRUE(shown.endsWith(c.shown)) << shown.toStdString();
+        EXPECT_EQ(calculated->sheet(calculated->sheetNames().value(0))->cellText(2, 2),
+            QStringLiteral("'file://%1'#$Data").arg(file));
     }
     qunsetenv("QUORVELLA_HOME");
 }
@@ -735,36 +745,229 @@ TEST_P(SandboxViewTest, WhatTheSandboxReaches)
 INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxViewTest, ::testing::ValuesIn(SandboxViews),
     [](const ::testing::TestParamInfo<SandboxView>& paramInfo) { return std::string(paramInfo.param.name); });
 
-// What the sandbox's own list of mounts tells a LibreOffice taken over: the program's scripts go in as
-// copies, so no mount names the folder the program is installed in (under a home, the account's
-// name), nor the data folder.
-class SandboxMountsTest : public SandboxViewTest { };
+// What the sandbox's own list of mounts, and bubblewrap's command line (which it reads as its first
+// process's), tell a LibreOffice taken over: the program's scripts go in as copies, so no mount names
+// the folder the program is installed in (under a home, the account's name), nor the data folder;
+// the kept profile and the workbook are written into the sandbox's own filesystem, so nothing names
+// the run's folder or the account's (under XDG_RUNTIME_DIR, or in the home where there is none:
+// the tests run both ways).
+class SandboxMountsTest : public SandboxViewTest {
+protected:
+    void SetUp() override
+    {
+        SandboxViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        office::StartedCalculation started;
+        std::atomic_bool cancelled = false;
+        auto calculating = std::async(std::launch::async,
+            [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+        const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
+        for (int i = 0; i < 1200 && m_mounts.isEmpty(); ++i) {
+            const pid_t sandbox = pid_t(started.processId());
+            for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
+                if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand) {
+                    m_mounts = officetest::readBytes(QStringLiteral("/proc/%1/mountinfo").arg(pid));
+                    m_commandLine = officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(sandbox));
+                    m_commandLine.replace('\0', ' ');
+                }
+            }
+            if (m_mounts.isEmpty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        cancelled = true;
+        calculating.get();
+        ASSERT_FALSE(m_mounts.isEmpty()) << "the stand-in never ran in the sandbox";
+    }
+
+    QByteArray m_mounts;
+    QByteArray m_commandLine;
+};
 
 TEST_F(SandboxMountsTest, NameNeitherTheProgramsFolderNorTheDataFolder)
 {
-    office::StartedCalculation started;
-    std::atomic_bool cancelled = false;
-    auto calculating = std::async(std::launch::async,
-        [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
-    const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
-    QByteArray mounts;
-    for (int i = 0; i < 1200 && mounts.isEmpty(); ++i) {
-        const pid_t sandbox = pid_t(started.processId());
-        for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
-            if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
-                mounts = officetest::readBytes(QStringLiteral("/proc/%1/mountinfo").arg(pid));
-        }
-        if (mounts.isEmpty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    cancelled = true;
-    calculating.get();
-
-    ASSERT_FALSE(mounts.isEmpty()) << "the stand-in never ran in the sandbox";
     const QString programs = QFileInfo(platform::resourcePath(QStringLiteral("office"))).canonicalFilePath();
-    EXPECT_FALSE(mounts.contains(QFile::encodeName(programs))) << mounts.toStdString();
-    EXPECT_FALSE(mounts.contains(QFile::encodeName(m_data.path()))) << mounts.toStdString();
-    EXPECT_TRUE(mounts.contains(" /script/CalculateWorkbook.py ")) << mounts.toStdString();
+    EXPECT_FALSE(m_mounts.contains(QFile::encodeName(programs))) << m_mounts.toStdString();
+    EXPECT_FALSE(m_mounts.contains(QFile::encodeName(m_data.path()))) << m_mounts.toStdString();
+    EXPECT_TRUE(m_mounts.contains(" /script/CalculateWorkbook.py ")) << m_mounts.toStdString();
+}
+
+TEST_F(SandboxMountsTest, NorTheRunsFolderNorTheAccountsInMountsOrCommandLine)
+{
+    for (const QString& folder : { platform::runFolder(), platform::accountFolder(),
+             QString::fromLatin1(platform::RunFolderPrefix), QStringLiteral("quorvella-calculation-") }) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_FALSE(m_mounts.contains(QFile::encodeName(folder))) << m_mounts.toStdString();
+        EXPECT_FALSE(m_commandLine.contains(QFile::encodeName(folder))) << m_commandLine.toStdString();
+    }
+    // The kept profile is there all the same, on the sandbox's own filesystem.
+    EXPECT_TRUE(m_commandLine.contains(" /calc/profile/user/extensions/")) << m_commandLine.toStdString();
+}
+
+// The sandbox as a whole in a scope of the user's systemd manager, seen through a stand-in for
+// systemd-run first on PATH that records what it is asked and runs what it is handed (the machine's
+// own manager is not asked for a scope in a test): the bounds asked of the scope, the scope around
+// bubblewrap itself, and the order of what stands in where the manager does not answer.
+class SandboxScopeTest : public SandboxViewTest {
+protected:
+    enum class Manager {
+        Answers,
+        Refuses, // systemd-run ends with an error, as it does where the user's manager is gone
+        Absent, // the session has no manager to ask
+    };
+
+    void SetUp() override
+    {
+        SandboxViewTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The run folder stays where it was made: only the manager's session is the test's own.
+        platform::runFolder();
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        ASSERT_TRUE(QDir().mkpath(runtime() + QStringLiteral("/systemd")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime()));
+        const QString standIn = home() + QStringLiteral("/bin/systemd-run");
+        // Each call recorded in a file of its own (its process id, its arguments one a line, the
+        // session it was handed); the probe answered as told, a scope's command run in its place.
+        officetest::writeBytes(standIn,
+            "#!/bin/sh\nrecord='" + QFile::encodeName(home()) + "/called-'$$\n"
+                + "{ echo $$; printf '%s\\n' \"$@\"; echo \"session=$XDG_RUNTIME_DIR\"; } > \"$record\"\n"
+                  "[ -e '"
+                + QFile::encodeName(home())
+                + "/refuse' ] && exit 1\n"
+                  "for argument; do shift; [ \"$argument\" = -- ] && exec \"$@\"; done\nexit 0\n");
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        if (m_savedRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+        SandboxViewTest::TearDown();
+    }
+
+    QString runtime() const { return m_root.filePath(QStringLiteral("runtime")); }
+    void manager(Manager manager) const
+    {
+        if (manager != Manager::Absent)
+            officetest::writeBytes(runtime() + QStringLiteral("/systemd/private"), "");
+        if (manager == Manager::Refuses)
+            officetest::writeBytes(home() + QStringLiteral("/refuse"), "");
+    }
+    // What systemd-run was asked, a call a list of lines: its process id, its arguments, the session.
+    std::vector<QStringList> calls() const
+    {
+        std::vector<QStringList> called;
+        for (const QString& name : QDir(home()).entryList({ QStringLiteral("called-*") }, QDir::Files))
+            called.push_back(QString::fromUtf8(officetest::readBytes(QDir(home()).filePath(name)))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        return called;
+    }
+
+    // Runs a sandbox until the stand-in for LibreOffice sleeps in it with the workbook handed in,
+    // then `look`s at it (the stand-in's process id, the sandbox's first process), and ends it.
+    void whileItRuns(const std::function<void(pid_t standIn, pid_t sandbox)>& look)
+    {
+        office::StartedCalculation started;
+        std::atomic_bool cancelled = false;
+        auto calculating = std::async(std::launch::async,
+            [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+        const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
+        pid_t standIn = 0;
+        pid_t sandbox = 0;
+        for (int i = 0; i < 1200 && standIn == 0; ++i) {
+            sandbox = pid_t(started.processId());
+            for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
+                if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
+                    standIn = pid;
+            }
+            if (standIn == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (standIn != 0)
+            look(standIn, sandbox);
+        cancelled = true;
+        const office::CalculationOutcome outcome = calculating.get();
+        ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox: " << outcome.why.toStdString();
+    }
+
+    QByteArray m_savedRuntime;
+};
+
+// Where the user's manager answers, bubblewrap itself runs in the scope (systemd-run becomes it),
+// the scope asked for each bound of the sandbox as a whole; the session it is reached through
+// stays outside the sandbox.
+TEST_F(SandboxScopeTest, WrapsTheSandboxInAScopeHoldingEachBound)
+{
+    manager(Manager::Answers);
+    QString exe;
+    QByteArray environment;
+    whileItRuns([&](pid_t standIn, pid_t sandbox) {
+        exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(sandbox)).symLinkTarget();
+        environment = officetest::readBytes(QStringLiteral("/proc/%1/environ").arg(standIn));
+        const std::vector<QStringList> called = calls();
+        ASSERT_EQ(called.size(), 2U); // the probe, then the sandbox's scope
+        const QStringList& scope = called.back();
+        EXPECT_EQ(scope.value(0), QString::number(sandbox));
+        const struct {
+            const char* name;
+            QString asked;
+        } bounds[] = {
+            { "memory", QStringLiteral("MemoryMax=%1").arg(office::SandboxedCalculationWholeMemoryBytes) },
+            { "no swap", QStringLiteral("MemorySwapMax=0") },
+            { "tasks", QStringLiteral("TasksMax=%1").arg(office::SandboxedCalculationTasks) },
+            { "processors", QStringLiteral("CPUQuota=%1%").arg(office::SandboxedCalculationProcessorPercent) },
+        };
+        const qsizetype handed = scope.indexOf(QStringLiteral("--"));
+        for (const auto& bound : bounds) {
+            SCOPED_TRACE(bound.name);
+            const qsizetype at = scope.indexOf(bound.asked);
+            EXPECT_TRUE(at > 1 && at < handed && scope.at(at - 1) == QStringLiteral("-p"))
+                << scope.join(' ').toStdString();
+        }
+        EXPECT_EQ(scope.mid(1, 2), (QStringList { QStringLiteral("--user"), QStringLiteral("--scope") }));
+        EXPECT_EQ(QFileInfo(scope.value(handed + 1)).fileName(), QStringLiteral("bwrap"));
+        EXPECT_EQ(scope.back(), QStringLiteral("session=") + runtime());
+    });
+    EXPECT_EQ(QFileInfo(exe).fileName(), QStringLiteral("bwrap"));
+    EXPECT_FALSE(environment.isEmpty());
+    EXPECT_FALSE(environment.contains("XDG_RUNTIME_DIR=")) << environment.toStdString();
+}
+
+// Where the manager is not there or does not answer, the sandbox runs all the same, bubblewrap
+// started by the program itself, held by a group of its own or, where none can be made, by the
+// account's bound on its processes; a manager that refused is never asked for the sandbox's scope.
+TEST_F(SandboxScopeTest, WithoutAnAnsweringManagerAGroupOrTheAccountsBoundHoldsIt)
+{
+    for (const Manager manager : { Manager::Absent, Manager::Refuses }) {
+        SCOPED_TRACE(manager == Manager::Absent ? "no manager" : "a manager that refuses");
+        this->manager(manager);
+        whileItRuns([&](pid_t standIn, pid_t sandbox) {
+            const std::vector<QStringList> called = calls();
+            if (manager == Manager::Absent) {
+                EXPECT_TRUE(called.empty());
+            } else {
+                ASSERT_EQ(called.size(), 1U);
+                EXPECT_EQ(called.front().back(), QStringLiteral("session=") + runtime());
+                EXPECT_TRUE(called.front().contains(QStringLiteral("/bin/true")));
+                EXPECT_NE(called.front().value(0), QString::number(sandbox));
+            }
+            EXPECT_EQ(QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(sandbox)).symLinkTarget()).fileName(),
+                QStringLiteral("bwrap"));
+            const QByteArray group = officetest::readBytes(QStringLiteral("/proc/%1/cgroup").arg(standIn));
+            const QByteArray limits = officetest::readBytes(QStringLiteral("/proc/%1/limits").arg(standIn));
+            QByteArray processes;
+            for (const QByteArray& line : limits.split('\n')) {
+                if (line.startsWith("Max processes"))
+                    processes = line.simplified();
+            }
+            EXPECT_TRUE(group.contains("quorvella-calculation-") || !processes.startsWith("Max processes unlimited"))
+                << group.toStdString() << processes.toStdString();
+        });
+        for (const QString& name : QDir(home()).entryList({ QStringLiteral("called-*") }, QDir::Files))
+            QFile::remove(QDir(home()).filePath(name));
+    }
 }
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.

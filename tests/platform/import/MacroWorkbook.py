@@ -98,9 +98,9 @@ def run(desktop, file):
     document.close(True)
 
 
-def calculate(desktop, file, outdir):
+def calculate(desktop, file, outdir, pipe):
     import CalculateWorkbook
-    CalculateWorkbook.calculate(desktop, file, outdir, False)
+    CalculateWorkbook.calculate(desktop, file, uno.systemPathToFileUrl(file), outdir, False, pipe)
 
 
 def main():
@@ -112,7 +112,7 @@ def main():
         elif action == "run":
             run(desktop, sys.argv[4])
         else:
-            calculate(desktop, *sys.argv[4:6])
+            calculate(desktop, *sys.argv[4:6], pipe)
     finally:
         try:
             desktop.terminate()

@@ -30,7 +30,8 @@ SandboxLayout layout(SandboxLayout::Run run)
 {
     SandboxLayout layout;
     layout.run = run;
-    layout.work = QStringLiteral("/run/user/1000/quorvella/quorvella-calculation-7-abc");
+    layout.profile = { { 14, QStringLiteral("user/extensions/buildid") },
+        { 15, QStringLiteral("user/extensions/bundled/lastsynchronized") } };
     layout.office = QStringLiteral("/usr/lib/libreoffice/program/soffice.bin");
     layout.installation = QStringLiteral("/usr/lib/libreoffice");
     layout.scripts = { 11, 12, 13 };
@@ -64,29 +65,30 @@ SandboxLayout unmergedUsr()
     return layout;
 }
 
-const QString Work = QStringLiteral("/run/user/1000/quorvella/quorvella-calculation-7-abc");
 const QStringList Script { QStringLiteral("/usr/bin/python3"), QStringLiteral("-I"),
     QStringLiteral("/script/CalculateWorkbook.py"), QStringLiteral("/usr/lib/libreoffice/program/soffice.bin"),
     QStringLiteral("/calc/profile") };
 
 const ArgumentsCase ArgumentsCases[] = {
-    // Everything a calculation writes in one sized filesystem of its own; the workbook's copy and
-    // the kept profile in read-only; /tmp inside it; the script told its two folders.
+    // Everything a calculation writes in one sized filesystem of its own, the kept profile's files
+    // written into it from their descriptors, the workbook's folder and the output its own; /tmp
+    // inside it; the script told its two folders. No folder of the host is bound in.
     { "CalculationWritesInItsOwnSizedMemory", calculation(),
         { { "--unshare-all", "--die-with-parent", "--new-session", "--ro-bind", "/usr", "/usr" },
-            { "--size", "2048", "--tmpfs", "/calc" }, { "--ro-bind", Work + "/in", "/calc/in" },
-            { "--ro-bind", Work + "/profile", "/calc/kept" }, { "--dir", "/calc/out" },
+            { "--size", "2048", "--tmpfs", "/calc", "--dir", "/calc/in", "--dir", "/calc/out" },
+            { "--file", "14", "/calc/profile/user/extensions/buildid" },
+            { "--file", "15", "/calc/profile/user/extensions/bundled/lastsynchronized" },
             { "--symlink", "/calc/tmp", "/tmp" }, { "--size", "64", "--tmpfs", "/dev/shm", "--remount-ro", "/dev" },
             { "--ro-bind-data", "13", "/script/CalculationProtocol.py" }, { "--chdir", "/calc" },
             Script + QStringList { "/calc/in/", "/calc/out" } },
-        { { "--bind" }, { "keep-links" }, { "--ro-bind", "/usr/lib/libreoffice" } } },
+        { { "--bind" }, { "keep-links" }, { "--ro-bind", "/usr/lib/libreoffice" }, { "/calc/kept" } } },
     { "KeptLinksForATest", withKeptLinks(), { Script + QStringList { "/calc/in/", "/calc/out", "keep-links" } }, {} },
     // The kept profile's run is handed no workbook: the script is told no folders. It too writes in
     // a sized filesystem of its own, nothing on the disk.
     { "KeptProfileRunWritesInItsOwnSizedMemory", layout(SandboxLayout::Run::KeptProfile),
-        { { "--size", "2048", "--tmpfs", "/calc" }, { "--ro-bind", Work + "/profile", "/calc/kept" },
-            { "--dir", "/calc/profile" }, { "--symlink", "/calc/tmp", "/tmp" }, Script },
-        { { "/calc/in/" }, { "/calc/out" }, { "--bind" }, { "--ro-bind", Work + "/in", "/calc/in" } } },
+        { { "--size", "2048", "--tmpfs", "/calc" }, { "--dir", "/calc/profile" }, { "--symlink", "/calc/tmp", "/tmp" },
+            Script },
+        { { "/calc/in/" }, { "/calc/out" }, { "--bind" }, { "/calc/in" } } },
     // An installation outside /usr comes in whole and alone; the merged names point into /usr.
     { "AnInstallationOutsideUsrComesInAlone", installedInOpt(),
         { { "--ro-bind", "/opt/libreoffice7.6", "/opt/libreoffice7.6" },

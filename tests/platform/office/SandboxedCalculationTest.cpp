@@ -45,8 +45,8 @@ namespace {
 
 const QByteArray Canary = "SECRET-WORKBOOK-57";
 
-// bubblewrap's place on PATH: finds the work folder in its arguments (the one the workbook's folder
-// in/, or the kept profile, is bound from) and, for a calculation (the output folder among its
+// bubblewrap's place on PATH: finds the program's work folder for the run (bubblewrap is told none) and,
+// for a calculation (the output folder among its
 // arguments), reads the workbook's name handed in on its standard input and runs `calculation`; `templateRun` for the
 // run that makes the kept profile. Each run appends a line to the log: "calculate", "handed" with the name it was
 // handed and its work folder, and the files of the profile it was given (size and path); or "template".
@@ -82,11 +82,18 @@ public:
             "printf '%s\\n' \"$@\" > '"
                 + QFile::encodeName(arguments())
                 + "'\n"
-                  "work=\ncalculation=\nprevious=\nfor argument in \"$@\"; do\n"
-                  "  [ \"$argument\" = /calc/in ] && work=${previous%/in}\n"
-                  "  [ \"$argument\" = /calc/kept ] && work=${previous%/profile}\n"
+                  "calculation=\nfor argument in \"$@\"; do\n"
                   "  [ \"$argument\" = /calc/out ] && calculation=1\n"
-                  "  previous=$argument\ndone\n"
+                  "done\n"
+                  // bubblewrap is told no folder of the host: the work folder is the program's newest
+                  // (a calculation's holds in/, the kept profile's run's does not).
+                  "work=\nfor folder in $(ls -dt '"
+                + QFile::encodeName(platform::runFolder()) + "'/quorvella-calculation-$PPID-* '"
+                + QFile::encodeName(QDir::tempPath())
+                + "'/quorvella-calculation-$PPID-* 2>/dev/null); do\n"
+                  "  held=\n  [ -d \"$folder/in\" ] && held=1\n"
+                  "  [ \"$held\" = \"$calculation\" ] && work=$folder && break\n"
+                  "done\n"
                   "log='"
                 + QFile::encodeName(log())
                 + "'\n"
