@@ -111,6 +111,18 @@ namespace {
         return ::fdatasync(fd) == 0;
     }
 
+    // What was opened at a name, kept only when it is a regular file: a folder or a special file there
+    // (a pipe, a device, a socket) was planted, and is refused as such.
+    Descriptor regularFileOnly(Descriptor file, const QString& path)
+    {
+        struct stat opened = {};
+        if (::fstat(file.get(), &opened) != 0)
+            throw FolderFileFailure(path, errno);
+        if (!S_ISREG(opened.st_mode))
+            throw PlantedAtName(path, S_ISDIR(opened.st_mode) ? PlantedKind::Folder : PlantedKind::Special);
+        return file;
+    }
+
 } // namespace
 
 QString plantedText(const QString& path, PlantedKind kind)
@@ -276,13 +288,7 @@ Descriptor FolderFiles::openForReading(const QString& name) const
             return {};
         refuse(name, errno);
     }
-    Descriptor file(fd);
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0)
-        throw FolderFileFailure(filePath(name), errno);
-    if (!S_ISREG(opened.st_mode))
-        throw PlantedAtName(filePath(name), S_ISDIR(opened.st_mode) ? PlantedKind::Folder : PlantedKind::Special);
-    return file;
+    return regularFileOnly(Descriptor(fd), filePath(name));
 }
 
 std::optional<QByteArray> FolderFiles::read(const QString& name, qint64 maxBytes) const
@@ -426,13 +432,7 @@ Descriptor FolderFiles::openToKeep(const QString& name, Kept made) const
     });
     if (fd < 0)
         refuse(name, errno);
-    Descriptor file(fd);
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0)
-        throw FolderFileFailure(filePath(name), errno);
-    if (!S_ISREG(opened.st_mode))
-        throw PlantedAtName(filePath(name), S_ISDIR(opened.st_mode) ? PlantedKind::Folder : PlantedKind::Special);
-    return file;
+    return regularFileOnly(Descriptor(fd), filePath(name));
 }
 
 int takeClaim(const Descriptor& file)
