@@ -28,6 +28,7 @@
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
+#include "support/ProgressScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,7 @@ QString workbooks()
 void openAsTheImportDoes(
     benchmark::State& state, const QString& file, std::unique_ptr<office::StartedCalculation> startedAhead = nullptr)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
         const auto opened

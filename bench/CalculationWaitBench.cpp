@@ -11,6 +11,7 @@
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Progress.h"
+#include "support/CalculationScript.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,8 +35,8 @@ double processorSeconds()
 // The program's processor seconds while the stand-in calculation of `file` takes `wait`.
 double waitCost(const QString& file, std::chrono::seconds wait)
 {
-    office::CalculationScript calculation;
-    calculation.answer = [wait](const office::CalculationScript::Request&, const std::atomic_bool&) {
+    testsupport::CalculationScript calculation;
+    calculation.answer = [wait](const testsupport::CalculationScript::Request&, const std::atomic_bool&) {
         std::this_thread::sleep_for(wait);
         return office::CalculationOutcome { office::CalculationOutcome::End::Failed, QStringLiteral("stand-in") };
     };

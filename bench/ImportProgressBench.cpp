@@ -12,6 +12,7 @@
 #include "platform/db/AppDatabase.h"
 #include "platform/import/ColumnImportFrame.h"
 #include "platform/ui/Dialogs.h"
+#include "support/DialogScript.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,7 +88,7 @@ void BM_OpenWorkbookPause(benchmark::State& state)
     orders::OrderImport import;
     QWidget window;
     auto* frame = new imports::ColumnImportFrame(import.columns(), QStringLiteral("sheet1"), true, &window);
-    ui::DialogScript dialogs;
+    testsupport::DialogScript dialogs;
     std::vector<double> worker;
     std::vector<double> onThread;
     for (auto _ : state) {

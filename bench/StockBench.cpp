@@ -10,6 +10,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "report/FlexGrid.h"
+#include "support/DialogScript.h"
 #include "warehouse/DocumentColour.h"
 #include "warehouse/pages/CountPage.h"
 #include "warehouse/pages/frmMain.h"
@@ -70,7 +71,7 @@ void BM_StockExport(benchmark::State& state)
     QTemporaryDir home;
     const QByteArray savedHome = qgetenv("QUORVELLA_HOME");
     qputenv("QUORVELLA_HOME", home.path().toUtf8());
-    ui::DialogScript dialogs; // the overwrite question is answered OK, the report swallowed
+    testsupport::DialogScript dialogs; // the overwrite question is answered OK, the report swallowed
     report::FlexGrid grid;
     grid.setFixedCols(0);
     grid.setCols(9);

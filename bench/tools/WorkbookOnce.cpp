@@ -27,6 +27,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RecordList.h"
+#include "support/DialogScript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,7 +102,7 @@ qint64 importThroughFrame(
     orders::OrderImport import;
     QWidget window;
     auto* frame = new imports::ColumnImportFrame(import.columns(), sheetName, true, &window);
-    ui::DialogScript dialogs;
+    testsupport::DialogScript dialogs;
     for (int open = 0; open < opens; ++open) {
         dialogs.fileName(file);
         if (frame->openWorkbook({}, false) != imports::ColumnImportFrame::OpenOutcome::Opened)

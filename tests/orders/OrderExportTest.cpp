@@ -12,6 +12,7 @@
 #include "report/FlexGrid.h"
 #include "report/FlexGridModel.h"
 #include "support/AppFixture.h"
+#include "support/DesktopScript.h"
 #include "support/LibreOfficeRun.h"
 
 #include <QElapsedTimer>
@@ -44,8 +45,8 @@ protected:
     QStringList shown() const
     {
         QStringList paths;
-        for (const ui::DesktopRequest& request : desktop.requests) {
-            if (request.action == ui::DesktopAction::OpenUrl)
+        for (const testsupport::DesktopRequest& request : desktop.requests) {
+            if (request.action == testsupport::DesktopAction::OpenUrl)
                 paths << request.target;
         }
         return paths;

@@ -4,6 +4,7 @@
 
 #include "orders/OrdersSampleFiles.h"
 #include "orders/OrdersTestHelpers.h"
+#include "support/ProgressScript.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
@@ -34,7 +35,7 @@ protected:
         OrdersWindowFixture::SetUp();
         // Installing a second script and dropping it leaves none: the real progress dialog opens.
         {
-            const ui::ProgressScript none;
+            const testsupport::ProgressScript none;
         }
     }
 

@@ -7,6 +7,8 @@
 #include "OfficeTestFiles.h"
 #include "platform/DateText.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "support/CalculationScript.h"
+#include "support/ProgressScript.h"
 #include "support/WorkerGate.h"
 
 #include <QFile>
@@ -120,7 +122,7 @@ TEST_F(OrdersImportTest, TheFileDialogStartsTheCalculationWhileTheShopChooses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        office::CalculationScript calculation;
+        testsupport::CalculationScript calculation;
         open();
         const QString file = path("orders.xlsx");
         if (!c.rows.isEmpty()) {
@@ -643,7 +645,7 @@ TEST_F(OrdersImportTest, HostileWorkbooksAreRefusedWithAMessageAndTheWindowGoesO
         clearMessages();
         openWorkbook(file);
         ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.texts().join(" | ").toStdString();
-        const ui::RecordedMessage& message = dialogs.messages[1];
+        const ui::MessageRequest& message = dialogs.messages[1];
         EXPECT_TRUE(message.text.startsWith(QStringLiteral("Excel文件已损坏，无法读取：") + file))
             << message.text.toStdString();
         EXPECT_TRUE(message.text.contains(QString::fromUtf8(c.what))) << message.text.toStdString();
@@ -961,7 +963,7 @@ TEST_F(OrdersImportTest, ACancelAfterTheLastRowIsHeardBeforeTheSave)
     window->XPFrame10->Text_qsdu->setText("2");
     bool cancelSeen = false;
     progress.whileRunning = [&](ui::Progress& run) {
-        const ui::RecordedProgress& recorded = progress.runs.back();
+        const testsupport::RecordedProgress& recorded = progress.runs.back();
         if (recorded.lastDone < recorded.lastTotal)
             return;
         EXPECT_TRUE(db().inTransaction()) << "committed before the last word";

@@ -71,7 +71,7 @@ protected:
         size_t index, const QString& text, const QString& title, ui::Icon icon, ui::Buttons buttons = ui::Buttons::Ok)
     {
         ASSERT_GT(dialogs.messages.size(), index) << dialogs.texts().join(" | ").toStdString();
-        const ui::RecordedMessage& message = dialogs.messages[index];
+        const ui::MessageRequest& message = dialogs.messages[index];
         EXPECT_EQ(message.text, text);
         EXPECT_EQ(message.title, title);
         EXPECT_EQ(message.icon, icon);

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printdll/Quillon.h"
 #include "printdll/QuillonPreviews.h"
+#include "support/DialogScript.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -32,7 +33,7 @@ protected:
     static QList<QWidget*> previews() { return quillontest::previews(); }
     static void closePreviews() { quillontest::closePreviews(); }
     QTemporaryDir m_dir;
-    ui::DialogScript dialogs;
+    testsupport::DialogScript dialogs;
 };
 
 } // namespace quillontest

@@ -14,6 +14,7 @@
 #include "printdll/Quillon.h"
 #include "shell/DatabaseMaintenance.h"
 #include "support/AppFixture.h"
+#include "support/DialogScript.h"
 #include "support/FileLinks.h"
 #include "warehouse/stock/GridExport.h"
 #include "waybill/WaybillTemplate.h"
@@ -79,7 +80,7 @@ public:
         return false;
     }
 
-    ui::DialogScript& script() { return dialogs; }
+    testsupport::DialogScript& script() { return dialogs; }
 };
 
 struct FileState {

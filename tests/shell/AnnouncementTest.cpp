@@ -8,6 +8,7 @@
 #include "shell/Frm_NetOrvannet.h"
 #include "shell/SiteClient.h"
 #include "support/AppFixture.h"
+#include "support/DesktopScript.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -261,7 +262,7 @@ TEST_F(AnnouncementWindowTest, SiteButtonOpensTheSiteOrReportsTheBrowser)
         window->XPButton2->click();
 
         ASSERT_EQ(desktop.requests.size(), 1u);
-        EXPECT_EQ(desktop.requests[0].action, ui::DesktopAction::OpenUrl);
+        EXPECT_EQ(desktop.requests[0].action, testsupport::DesktopAction::OpenUrl);
         EXPECT_EQ(desktop.requests[0].target, server.baseUrl());
         if (opens) {
             EXPECT_TRUE(dialogs.messages.empty());

@@ -7,6 +7,7 @@
 #include "shell/MenuActions.h"
 #include "shell/MenuEntries.h"
 #include "shell/MenuHoverState.h"
+#include "support/DesktopScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -306,7 +307,7 @@ TEST_F(CalculatorTest, TheFirstInstalledCalculatorStarts)
 
     EXPECT_TRUE(dialogs.messages.empty());
     ASSERT_EQ(desktop.requests.size(), 1u);
-    EXPECT_EQ(desktop.requests[0].action, ui::DesktopAction::StartProgram);
+    EXPECT_EQ(desktop.requests[0].action, testsupport::DesktopAction::StartProgram);
     EXPECT_EQ(desktop.requests[0].target, galculator);
     EXPECT_TRUE(desktop.requests[0].arguments.isEmpty());
 }

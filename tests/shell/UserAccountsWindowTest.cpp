@@ -43,7 +43,7 @@ protected:
         ui::Buttons buttons = ui::Buttons::Ok)
     {
         ASSERT_FALSE(dialogs.messages.empty());
-        const ui::RecordedMessage& m = dialogs.messages.back();
+        const ui::MessageRequest& m = dialogs.messages.back();
         EXPECT_EQ(m.text, text);
         EXPECT_EQ(m.title, title);
         EXPECT_EQ(m.icon, icon);

@@ -7,6 +7,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Progress.h"
 #include "shell/RunningProgram.h"
+#include "support/DesktopScript.h"
+#include "support/DialogScript.h"
+#include "support/PickScript.h"
+#include "support/ProgressScript.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -51,10 +55,10 @@ protected:
     // This test's program: its session, connection and start-up settings, made with the fixture and
     // gone with it, so nothing of one test's database reaches the next.
     shell::RunningProgram m_program;
-    ui::DialogScript dialogs;
-    selection::PickScript picks;
-    ui::DesktopScript desktop;
-    ui::ProgressScript progress;
+    testsupport::DialogScript dialogs;
+    testsupport::PickScript picks;
+    testsupport::DesktopScript desktop;
+    testsupport::ProgressScript progress;
 };
 
 // The program of the test running now: the AppFixture's own (its session and start-up settings),

@@ -3,6 +3,7 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
+#include "support/DesktopScript.h"
 #include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/Frm_kddyMain.h"
@@ -51,7 +52,7 @@ class CarrierFromTheMenuTest : public CarrierCase, public ::testing::WithParamIn
 TEST_F(CarrierTemplatePrintTest, TemplatePrintRecordsWhatWasPrintedWithoutAnAreaCodeTest)
 {
     QStringList documents;
-    desktop.office = [&documents](const ui::DesktopRequest& request) {
+    desktop.office = [&documents](const testsupport::DesktopRequest& request) {
         documents << officetest::docxParagraphs(
             officetest::zipEntry(request.arguments.back(), QStringLiteral("word/document.xml")))
                          .join(QLatin1Char(' '));
@@ -102,7 +103,7 @@ TEST_P(CarrierFromTheMenuTest, PrintsAndIsFoundInTheRecordsQuery)
     const CarrierDefinition* carrier = &GetParam().carrier();
     const bool express = carrier == &carriers::申通快递();
     // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
-    desktop.office = [](const ui::DesktopRequest& request) {
+    desktop.office = [](const testsupport::DesktopRequest& request) {
         waybilltest::writeConvertedPdf(request);
         return true;
     };

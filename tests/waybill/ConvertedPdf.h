@@ -6,12 +6,13 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/ui/Desktop.h"
+#include "support/DesktopScript.h"
 
 #include <QByteArray>
 
 namespace waybilltest {
 
-inline void writeConvertedPdf(const ui::DesktopRequest& request, const QByteArray& content = "%PDF-1.4")
+inline void writeConvertedPdf(const testsupport::DesktopRequest& request, const QByteArray& content = "%PDF-1.4")
 {
     const qsizetype outdir = request.arguments.indexOf(QStringLiteral("--outdir"));
     if (outdir >= 0)

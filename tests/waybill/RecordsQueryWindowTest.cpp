@@ -201,7 +201,7 @@ TEST_F(RecordsQueryWindowTest, TypingWithoutAConditionIsRemindedAtEveryChangeAnd
 
     QTest::keyClicks(window->Txt_CXtj, "zs");
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    for (const ui::RecordedMessage& message : dialogs.messages) {
+    for (const ui::MessageRequest& message : dialogs.messages) {
         EXPECT_EQ(message.text, "请您选择收件人的查询条件！");
         EXPECT_EQ(message.title, "友情提示！");
         EXPECT_EQ(message.icon, ui::Icon::Information);

@@ -6,6 +6,7 @@
 #include "waybill/WaybillWindowFixture.h"
 
 #include "WaybillTexts.h"
+#include "support/DesktopScript.h"
 #include "support/PrivateCups.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ protected:
     int officeRuns() const
     {
         return int(std::count_if(desktop.requests.begin(), desktop.requests.end(),
-            [](const ui::DesktopRequest& r) { return r.action == ui::DesktopAction::RunOffice; }));
+            [](const testsupport::DesktopRequest& r) { return r.action == testsupport::DesktopAction::RunOffice; }));
     }
 
     std::unique_ptr<testsupport::PrivateCups> m_cups;

@@ -126,7 +126,7 @@ TEST_F(WaybillDirectPrintTest, FailedPrintLeavesNoPageNoRecordAndTheBoxes)
         const QHash<QString, QString> before = boxTexts();
         dialogs.messages.clear();
         QString captionAtBox;
-        dialogs.shown = [&](const ui::RecordedMessage&) { captionAtBox = window->windowTitle(); };
+        dialogs.shown = [&](const ui::MessageRequest&) { captionAtBox = window->windowTitle(); };
         printDirectly();
         dialogs.shown = nullptr;
         // While the box is read, the caption tells of no print going on.

@@ -8,6 +8,7 @@
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/ui/Progress.h"
 #include "report/PrinterSource.h"
+#include "support/ProgressScript.h"
 #include "waybill/carriers/Carriers.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ TEST_F(WaybillDocumentPrintBesideCalculationTest, ACancelledLibreOfficeCalculati
                                 "hostile/calc-rept-32767-in-100000-cells-libreoffice-past-4-minutes.xlsx")),
         file));
 
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     int runs = 0;
     QList<pid_t> calculating;
     // The first run reads the file; the second waits for LibreOffice, which is cancelled once it runs.

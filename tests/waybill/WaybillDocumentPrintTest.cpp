@@ -8,6 +8,7 @@
 #include "platform/ui/Desktop.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
+#include "support/DesktopScript.h"
 #include "support/LibreOfficeRun.h"
 #include "support/OfficeStandIn.h"
 #include "waybill/ConvertedPdf.h"
@@ -229,8 +230,8 @@ TEST_F(WaybillDocumentPrintTest, TheKeptLibreOfficePrintsTheNextWaybillAndIsStar
 
 TEST_F(WaybillDocumentPrintTest, TheOfficeJobPrintsOnTheDefaultPrinterOrConvertsIntoItsFile)
 {
-    ui::DesktopScript desktop;
-    desktop.office = [](const ui::DesktopRequest& request) {
+    testsupport::DesktopScript desktop;
+    desktop.office = [](const testsupport::DesktopRequest& request) {
         waybilltest::writeConvertedPdf(request, "%PDF-1.4 waybill");
         return true;
     };
@@ -266,7 +267,7 @@ TEST_F(WaybillDocumentPrintTest, TheOfficeJobPrintsOnTheDefaultPrinterOrConverts
     EXPECT_FALSE(QDir(arguments.at(3)).exists()) << "the print's folder goes with it";
 
     // A conversion that wrote nothing did not print.
-    desktop.office = [](const ui::DesktopRequest&) { return true; };
+    desktop.office = [](const testsupport::DesktopRequest&) { return true; };
     ASSERT_TRUE(print.print(texts, 5s));
     EXPECT_TRUE(desktop.endOfficeRun());
     ASSERT_EQ(finished.size(), 2);
@@ -311,7 +312,7 @@ TEST_F(WaybillDocumentPrintTest, AnOfficeRunThatFailsOrNeverEndsIsAFailedPrint)
 
 TEST_F(WaybillDocumentPrintTest, APrintThatCannotStartSaysWhyAndStartsNothing)
 {
-    ui::DesktopScript desktop;
+    testsupport::DesktopScript desktop;
     const QString workingCopy = platform::accountPath(QStringLiteral("temp.docx"));
     WaybillDocumentPrint print(yuantong());
     const auto expectRefusal = [&](const QString& start, TemplatePrintError::Reason reason) {

@@ -7,6 +7,7 @@
 #include "platform/RunFolder.h"
 #include "platform/ui/Desktop.h"
 #include "report/ReportTestSupport.h"
+#include "support/DesktopScript.h"
 #include "support/LibreOfficeRun.h"
 #include "support/OfficeStandIn.h"
 #include "support/PlantedNames.h"
@@ -42,8 +43,8 @@ protected:
         WaybillWindowFixture::SetUp();
         m_carrier = carrier();
         m_carrier.hooks.templateWait = [this](const ExtraTexts&) { return m_wait; };
-        desktop = std::make_unique<ui::DesktopScript>();
-        desktop->office = [this](const ui::DesktopRequest& request) {
+        desktop = std::make_unique<testsupport::DesktopScript>();
+        desktop->office = [this](const testsupport::DesktopRequest& request) {
             const QString document = request.arguments.back();
             documents << officetest::docxParagraphs(officetest::zipEntry(document, QStringLiteral("word/document.xml")))
                              .join(QLatin1Char(' '));
@@ -87,14 +88,14 @@ protected:
     int officeRuns() const
     {
         return int(std::count_if(desktop->requests.begin(), desktop->requests.end(),
-            [](const ui::DesktopRequest& r) { return r.action == ui::DesktopAction::RunOffice; }));
+            [](const testsupport::DesktopRequest& r) { return r.action == testsupport::DesktopAction::RunOffice; }));
     }
 
     std::vector<QString> openedFiles() const
     {
         std::vector<QString> opened;
-        for (const ui::DesktopRequest& r : desktop->requests)
-            if (r.action == ui::DesktopAction::OpenUrl)
+        for (const testsupport::DesktopRequest& r : desktop->requests)
+            if (r.action == testsupport::DesktopAction::OpenUrl)
                 opened.push_back(r.target);
         return opened;
     }
@@ -116,7 +117,7 @@ protected:
             EXPECT_EQ(text(field), texts.value(field)) << field.toStdString();
     }
 
-    std::unique_ptr<ui::DesktopScript> desktop;
+    std::unique_ptr<testsupport::DesktopScript> desktop;
     QStringList documents; // the words of temp.docx, one entry per LibreOffice run
     CarrierDefinition m_carrier;
     std::chrono::milliseconds m_wait = 0ms;

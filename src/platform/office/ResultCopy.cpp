@@ -20,7 +20,7 @@ namespace office::sandbox {
 
 namespace {
 
-    // How far ahead of the real clock the result's copy reads the time (ResultCopyClockForTest).
+    // How far ahead of the real clock the result's copy reads the time (a test's: setCopyClockAhead).
     std::atomic<std::chrono::milliseconds> g_copyClockAhead = std::chrono::milliseconds(0);
 
     // Whether the result's copy, by its clock, has passed `deadline`.

@@ -2,7 +2,7 @@
 
 // The bounds a calculation's sandbox runs under: its time, each process's memory, each file and the
 // result, the sandbox as a whole. The result's bound is the one a test may make small
-// (ResultBoundForTest): everything sized after it asks resultBound().
+// (setResultBound): everything sized after it asks resultBound().
 
 #include <QtGlobal>
 #include <chrono>

@@ -36,7 +36,7 @@ namespace {
     // How often the waiting thread looks at the caller's cancel.
     constexpr int PollMilliseconds = 25;
 
-    // Where the scripts are read from: the installation's, or a test's (ScriptFolderForTest).
+    // Where the scripts are read from: the installation's, or a test's (useScriptFolder).
     std::mutex g_scriptFolderMutex;
     QString g_scriptFolder;
     std::atomic_int g_linksCalculated = 0;

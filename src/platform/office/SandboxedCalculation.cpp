@@ -30,7 +30,8 @@ namespace {
     using End = CalculationOutcome::End;
     using Reason = CalculationOutcome::Reason;
 
-    CalculationScript* g_script = nullptr;
+    // The calculator installed in place of the sandbox; none: the sandbox.
+    std::atomic<Calculator*> g_calculator = nullptr;
 
     static_assert(MostNamedCells == UncalculatedFormulas::MostNamed, "the script names what a refusal names");
 
@@ -274,47 +275,15 @@ namespace {
         return takenResult(work, heldOut, serving);
     }
 
-    CalculationOutcome scripted(
-        const QString& workbook, const QString& outFolder, const std::atomic_bool& cancelled, bool startedAhead)
-    {
-        // The copy a sandbox would be handed, in a folder of the output's own; none where it could
-        // not be made.
-        QString handedIn = QDir(outFolder).filePath(QStringLiteral("in/") + sandbox::copyName(workbook));
-        if (!QDir(outFolder).mkpath(QStringLiteral("in")) || !sandbox::copyForCalculation(workbook, handedIn))
-            handedIn.clear();
-        g_script->requests.push_back({ workbook, outFolder, startedAhead, handedIn });
-        if (g_script->answer)
-            return g_script->answer(g_script->requests.back(), cancelled);
-        return { CalculationOutcome::End::Failed, CalculationScript::ScriptedFailure };
-    }
-
 } // namespace
 
-CalculationScript::CalculationScript() { g_script = this; }
-
-CalculationScript::~CalculationScript() { g_script = nullptr; }
-
-ResultBoundForTest::ResultBoundForTest(qint64 bytes) { sandbox::setResultBound(bytes); }
-
-ResultBoundForTest::~ResultBoundForTest() { sandbox::setResultBound(SandboxedCalculationResultBytes); }
-
-ResultCopyClockForTest::ResultCopyClockForTest(std::chrono::milliseconds ahead) { sandbox::setCopyClockAhead(ahead); }
-
-ResultCopyClockForTest::~ResultCopyClockForTest() { sandbox::setCopyClockAhead(std::chrono::milliseconds(0)); }
-
-ScriptFolderForTest::ScriptFolderForTest(const QString& folder) { sandbox::useScriptFolder(folder); }
-
-ScriptFolderForTest::~ScriptFolderForTest() { sandbox::useScriptFolder({}); }
-
-LinksCalculatedForTest::LinksCalculatedForTest() { sandbox::calculateLinks(true); }
-
-LinksCalculatedForTest::~LinksCalculatedForTest() { sandbox::calculateLinks(false); }
+Calculator* setCalculator(Calculator* calculator) { return g_calculator.exchange(calculator); }
 
 CalculationOutcome calculateInSandbox(const QString& workbook, const QString& outFolder,
     const std::atomic_bool& cancelled, std::chrono::milliseconds limit, const QString& shopsFile)
 {
-    if (g_script)
-        return scripted(workbook, outFolder, cancelled, false);
+    if (Calculator* calculator = g_calculator)
+        return calculator->calculate(workbook, outFolder, cancelled, false);
     // A sandbox handed its workbook as it starts: a request taken always has its outcome.
     CalculationHandover handover;
     handover.request = CalculationRequest { workbook, outFolder, &cancelled, limit, shopsFile };
@@ -324,8 +293,8 @@ CalculationOutcome calculateInSandbox(const QString& workbook, const QString& ou
 StartedCalculation::StartedCalculation()
     : m_handover(std::make_shared<CalculationHandover>())
 {
-    if (g_script) {
-        ++g_script->startedAhead;
+    if (Calculator* calculator = g_calculator) {
+        calculator->startAhead();
         m_scripted = true;
         return;
     }
@@ -340,8 +309,8 @@ StartedCalculation::StartedCalculation()
 
 StartedCalculation::~StartedCalculation()
 {
-    if (m_scripted && g_script)
-        ++g_script->endedAhead;
+    if (Calculator* calculator = g_calculator; m_scripted && calculator)
+        calculator->endAhead();
     m_handover->dropped = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -351,8 +320,8 @@ CalculationOutcome StartedCalculation::calculate(const QString& workbook, const 
     const std::atomic_bool& cancelled, std::chrono::milliseconds limit, const QString& shopsFile)
 {
     const bool first = !std::exchange(m_used, true);
-    if (g_script)
-        return scripted(workbook, outFolder, cancelled, first && m_scripted);
+    if (Calculator* calculator = g_calculator)
+        return calculator->calculate(workbook, outFolder, cancelled, first && m_scripted);
     // Never a second workbook to the same LibreOffice.
     if (!first || !m_thread.joinable())
         return calculateInSandbox(workbook, outFolder, cancelled, limit, shopsFile);

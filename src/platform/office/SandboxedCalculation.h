@@ -27,7 +27,7 @@
 // never handed a workbook is ended when dropped.
 //
 // Reached through calculateInSandbox, which blocks its thread (run it on a worker), or a
-// StartedCalculation; tests script both through CalculationScript.
+// StartedCalculation; tests script both through a Calculator of their own.
 //
 // Each part has a unit of its own, and serving a sandbox is their sequence: the handover of the
 // workbook between the caller and the serving thread (CalculationHandover.h), the kept profile
@@ -95,70 +95,23 @@ private:
     bool m_scripted = false;
 };
 
-// For the tests of the sandbox itself: while one exists, the result's bound (the largest result
-// taken back, the largest file written in the sandbox, the size of its /tmp) is `bytes` instead of
-// SandboxedCalculationResultBytes, so that a test passes it without writing gigabytes.
-class ResultBoundForTest {
+// What calculates in place of the sandbox while one is installed (setCalculator): no sandbox starts
+// then. The tests install their scripts through it.
+class Calculator {
 public:
-    explicit ResultBoundForTest(qint64 bytes);
-    ~ResultBoundForTest();
-    ResultBoundForTest(const ResultBoundForTest&) = delete;
-    ResultBoundForTest& operator=(const ResultBoundForTest&) = delete;
+    virtual ~Calculator() = default;
+    // What calculateInSandbox or StartedCalculation::calculate returns, on the caller's thread;
+    // `startedAhead`: the workbook handed to a StartedCalculation's sandbox (its first calculate).
+    virtual CalculationOutcome calculate(
+        const QString& workbook, const QString& outFolder, const std::atomic_bool& cancelled, bool startedAhead)
+        = 0;
+    // A StartedCalculation is made while this one is installed, and starts nothing; and it is dropped.
+    virtual void startAhead() = 0;
+    virtual void endAhead() = 0;
 };
 
-// For the tests of the sandbox itself: while one exists, the clock the copy of the sandbox's result
-// reads runs `ahead` of the real one, as a copy slowed to a crawl by a loaded disk would find it,
-// so that a test reaches the copy's end at the time limit without waiting out the limit.
-class ResultCopyClockForTest {
-public:
-    explicit ResultCopyClockForTest(std::chrono::milliseconds ahead);
-    ~ResultCopyClockForTest();
-    ResultCopyClockForTest(const ResultCopyClockForTest&) = delete;
-    ResultCopyClockForTest& operator=(const ResultCopyClockForTest&) = delete;
-};
-
-// For the tests of the sandbox itself: while one exists, the scripts the sandbox runs are read from
-// `folder` instead of the installation's.
-class ScriptFolderForTest {
-public:
-    explicit ScriptFolderForTest(const QString& folder);
-    ~ScriptFolderForTest();
-    ScriptFolderForTest(const ScriptFolderForTest&) = delete;
-    ScriptFolderForTest& operator=(const ScriptFolderForTest&) = delete;
-};
-
-// For the tests of the sandbox itself: while one exists, a workbook whose formulas reach other
-// files is calculated all the same, so that what LibreOffice can see shows in its cells.
-class LinksCalculatedForTest {
-public:
-    LinksCalculatedForTest();
-    ~LinksCalculatedForTest();
-    LinksCalculatedForTest(const LinksCalculatedForTest&) = delete;
-    LinksCalculatedForTest& operator=(const LinksCalculatedForTest&) = delete;
-};
-
-// The test stand-in: while one is installed, calculateInSandbox records the request and returns
-// what `answer` returns (Failed with `ScriptedFailure` when none is set), on the caller's thread. A
-// StartedCalculation made meanwhile starts nothing: it is counted when made and when dropped, and
-// its calculation recorded as one started ahead.
-class CalculationScript {
-public:
-    CalculationScript();
-    ~CalculationScript();
-    CalculationScript(const CalculationScript&) = delete;
-    CalculationScript& operator=(const CalculationScript&) = delete;
-
-    struct Request {
-        QString workbook;
-        QString outFolder;
-        bool startedAhead = false; // handed to a StartedCalculation's sandbox
-        QString handedIn; // the copy of the workbook a sandbox would be handed; empty when none was made
-    };
-    static inline const QString ScriptedFailure = QStringLiteral("scripted failure");
-    std::vector<Request> requests;
-    int startedAhead = 0; // StartedCalculations made
-    int endedAhead = 0; // and dropped
-    std::function<CalculationOutcome(const Request&, const std::atomic_bool& cancelled)> answer;
-};
+// Installs `calculator` (nullptr: the sandbox) for every later calculation; returns the one
+// installed before.
+Calculator* setCalculator(Calculator* calculator);
 
 } // namespace office

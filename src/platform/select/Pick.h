@@ -4,8 +4,9 @@
 // handler, a receiver … calls pick() with a statement of its own and reads the answer. pick()
 // shows a new selection dialog "数据选择" modally and returns what the user chose.
 //
-// Tests install a PickScript, which records every request and answers it instead of a dialog: with
-// a row's texts, with a row of the real list, or with nothing chosen (as 取消 or the close box).
+// Tests install a Picker of their own, which records every request and answers it instead of a
+// dialog: with a row's texts, with a row of the real list, or with nothing chosen (as 取消 or the
+// close box).
 
 #include "platform/select/PickList.h"
 
@@ -42,39 +43,19 @@ struct PickRequest {
 // an empty list.
 PickAnswer pick(const QString& databasePath, const PickRequest& request, QWidget* parent = nullptr);
 
-struct RecordedPick {
-    QString databasePath;
-    PickRequest request;
-};
+// The selection dialog itself: what pick() shows while no Picker is installed.
+PickAnswer pickInDialog(const QString& databasePath, const PickRequest& request, QWidget* parent = nullptr);
 
-// The test stand-in. While one is installed no selection dialog opens (unless openDialogs is set):
-// each pick is recorded and gets the next queued answer; an unqueued pick counts as cancelled.
-class PickScript {
+// What answers pick() in place of the selection dialog while one is installed (setPicker). The tests
+// install their scripts through it.
+class Picker {
 public:
-    PickScript();
-    ~PickScript();
-    PickScript(const PickScript&) = delete;
-    PickScript& operator=(const PickScript&) = delete;
-
-    // Answers the next pick with these texts, column by column, as if such a row were chosen.
-    void chooseTexts(const QStringList& texts);
-    // Answers the next pick as the dialog would when the user chooses the list's row `row`
-    // (0 = first): the statement runs on the database as the dialog runs it; a row past the end,
-    // or a statement the database refuses, answers nothing chosen.
-    void chooseListRow(int row);
-    // Answers the next pick with nothing chosen.
-    void cancel();
-
-    std::vector<RecordedPick> picks;
-    // Set by tests of the dialog itself: picks are recorded and then open the real dialog, which
-    // ui::DialogScript::modal can drive without showing it.
-    bool openDialogs = false;
-
-private:
-    friend PickAnswer pick(const QString& databasePath, const PickRequest& request, QWidget* parent);
-    PickAnswer answer(const QString& databasePath, const PickRequest& request);
-
-    std::deque<std::function<PickAnswer(const QString&, const PickRequest&)>> m_answers;
+    virtual ~Picker() = default;
+    virtual PickAnswer pick(const QString& databasePath, const PickRequest& request, QWidget* parent) = 0;
 };
+
+// Installs `picker` (nullptr: the selection dialog) for every later pick; returns the one installed
+// before.
+Picker* setPicker(Picker* picker);
 
 } // namespace selection

@@ -10,24 +10,13 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <utility>
 
 namespace ui {
 
 namespace {
-    DialogScript* g_script = nullptr;
-
-    Answer firstAnswer(Buttons buttons)
-    {
-        switch (buttons) {
-        case Buttons::YesNo:
-        case Buttons::YesNoCancel:
-            return Answer::Yes;
-        case Buttons::RetryCancel:
-            return Answer::Retry;
-        default:
-            return Answer::Ok;
-        }
-    }
+    // The dialogs installed in place of the real ones; none: the real ones.
+    Dialogs* g_dialogs = nullptr;
 
     QMessageBox::Icon toQt(Icon icon)
     {
@@ -94,35 +83,13 @@ QWidget* dialogOwner(QWidget* parent)
     return QApplication::activeWindow();
 }
 
-DialogScript::DialogScript() { g_script = this; }
-
-DialogScript::~DialogScript()
-{
-    if (g_script == this)
-        g_script = nullptr;
-}
-
-QStringList DialogScript::texts() const
-{
-    QStringList out;
-    for (const RecordedMessage& m : messages)
-        out << m.text;
-    return out;
-}
+Dialogs* setDialogs(Dialogs* dialogs) { return std::exchange(g_dialogs, dialogs); }
 
 Answer message(
     const QString& text, const QString& title, Icon icon, Buttons buttons, QWidget* parent, Qt::TextFormat format)
 {
-    if (g_script) {
-        g_script->messages.push_back({ text, title, icon, buttons, format });
-        if (g_script->shown)
-            g_script->shown(g_script->messages.back());
-        if (g_script->answers.empty())
-            return firstAnswer(buttons);
-        const Answer a = g_script->answers.front();
-        g_script->answers.pop_front();
-        return a;
-    }
+    if (g_dialogs)
+        return g_dialogs->message({ text, title, icon, buttons, format });
     QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationDisplayName() : title, text, toQt(buttons),
         dialogOwner(parent));
     box.setTextFormat(format);
@@ -143,45 +110,24 @@ Answer message(
 
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
-    if (g_script) {
-        g_script->dialogCaptions.push_back(caption);
-        g_script->fileDialogs.push_back({ caption, dir, filter, true });
-        if (g_script->fileNames.empty())
-            return {};
-        const QString name = g_script->fileNames.front();
-        g_script->fileNames.pop_front();
-        return name;
-    }
+    if (g_dialogs)
+        return g_dialogs->openFileName({ caption, dir, filter, true });
     return QFileDialog::getOpenFileName(dialogOwner(parent), caption, dir, filter);
 }
 
 QString saveFileName(
     QWidget* parent, const QString& caption, const QString& dir, const QString& filter, bool confirmOverwrite)
 {
-    if (g_script) {
-        g_script->dialogCaptions.push_back(caption);
-        g_script->fileDialogs.push_back({ caption, dir, filter, confirmOverwrite });
-        if (g_script->fileNames.empty())
-            return {};
-        const QString name = g_script->fileNames.front();
-        g_script->fileNames.pop_front();
-        return name;
-    }
+    if (g_dialogs)
+        return g_dialogs->saveFileName({ caption, dir, filter, confirmOverwrite });
     return QFileDialog::getSaveFileName(dialogOwner(parent), caption, dir, filter, nullptr,
         confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const QColor& initial)
 {
-    if (g_script) {
-        g_script->dialogCaptions.push_back(title);
-        g_script->colorStarts.push_back(initial);
-        if (g_script->colors.empty())
-            return std::nullopt;
-        const auto c = g_script->colors.front();
-        g_script->colors.pop_front();
-        return c;
-    }
+    if (g_dialogs)
+        return g_dialogs->chooseColor(title, initial);
     const QColor c = QColorDialog::getColor(initial, dialogOwner(parent), title);
     if (!c.isValid())
         return std::nullopt;
@@ -190,14 +136,8 @@ std::optional<QColor> chooseColor(QWidget* parent, const QString& title, const Q
 
 std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial)
 {
-    if (g_script) {
-        g_script->dialogCaptions.push_back(QString());
-        if (g_script->fonts.empty())
-            return std::nullopt;
-        const auto f = g_script->fonts.front();
-        g_script->fonts.pop_front();
-        return f;
-    }
+    if (g_dialogs)
+        return g_dialogs->chooseFont(initial);
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, initial, dialogOwner(parent));
     if (!ok)
@@ -208,8 +148,8 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial)
 int execModal(QDialog& dialog)
 {
     placeOnScreen(&dialog, Placement::OverOwner);
-    if (g_script && g_script->modal)
-        return g_script->modal(dialog);
+    if (g_dialogs)
+        return g_dialogs->execModal(dialog);
     return dialog.exec();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Every message box and standard dialog of the program goes through here, so tests can script
-// them: a test installs a DialogScript that records each message (title, text, icon, buttons)
-// and hands back the answer the test queued.
+// them: a test installs a Dialogs of its own that records each message (title, text, icon,
+// buttons) and hands back the answer the test queued.
 
 #include "platform/Refusal.h"
 
@@ -50,15 +50,9 @@ QWidget* dialogOwner(QWidget* parent);
 // What the dialog was asked is read back from it by the caller after this returns.
 int execModal(QDialog& dialog);
 
-// What a file dialog was opened with.
-struct RecordedFileDialog {
-    QString caption;
-    QString dir;
-    QString filter;
-    bool confirmOverwrite = true;
-};
-
-struct RecordedMessage {
+// What a message box is asked: its text, its title (empty: the program's name), icon, buttons and
+// the text's format.
+struct MessageRequest {
     QString text;
     QString title;
     Icon icon;
@@ -66,36 +60,31 @@ struct RecordedMessage {
     Qt::TextFormat format = Qt::PlainText;
 };
 
-// The test stand-in. While one is installed no message box or standard dialog opens. Unqueued
-// questions get the first button's answer; unqueued file and colour dialogs count as cancelled.
-// The program's own modal dialogs run as usual unless `modal` is set: then each is handed to it
-// (filled in, not shown) and its answer is the dialog's result.
-class DialogScript {
-public:
-    DialogScript();
-    ~DialogScript();
-    DialogScript(const DialogScript&) = delete;
-    DialogScript& operator=(const DialogScript&) = delete;
-
-    void answer(Answer a) { answers.push_back(a); }
-    void fileName(const QString& name) { fileNames.push_back(name); }
-    void color(std::optional<QColor> c) { colors.push_back(c); }
-    void font(std::optional<QFont> f) { fonts.push_back(std::move(f)); }
-
-    std::vector<RecordedMessage> messages;
-    std::vector<QString> dialogCaptions;
-    std::vector<RecordedFileDialog> fileDialogs;
-    std::vector<QColor> colorStarts;
-    std::deque<Answer> answers;
-    std::deque<QString> fileNames;
-    std::deque<std::optional<QColor>> colors;
-    std::deque<std::optional<QFont>> fonts;
-    std::function<int(QDialog&)> modal;
-    // Called as each message box would show, for a test to look at the windows behind it.
-    std::function<void(const RecordedMessage&)> shown;
-
-    // Texts of all messages so far, for quick assertions.
-    QStringList texts() const;
+// What a file dialog is opened with.
+struct FileDialogRequest {
+    QString caption;
+    QString dir;
+    QString filter;
+    bool confirmOverwrite = true;
 };
+
+// What answers the functions above in place of the message boxes and standard dialogs while one is
+// installed (setDialogs): none of them opens then, and the program's own modal dialogs are handed
+// to it, placed but not shown. The tests install their scripts through it.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual Answer message(const MessageRequest& message) = 0;
+    // The chosen file; empty for a cancelled dialog.
+    virtual QString openFileName(const FileDialogRequest& dialog) = 0;
+    virtual QString saveFileName(const FileDialogRequest& dialog) = 0;
+    virtual std::optional<QColor> chooseColor(const QString& title, const QColor& initial) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
+    // The dialog's result (QDialog::DialogCode).
+    virtual int execModal(QDialog& dialog) = 0;
+};
+
+// Installs `dialogs` (nullptr: the real ones) for every later call; returns the one installed before.
+Dialogs* setDialogs(Dialogs* dialogs);
 
 } // namespace ui

@@ -15,12 +15,14 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace ui {
 
 namespace {
 
-    ProgressScript* g_script = nullptr;
+    // The display installed in place of the dialog; none: the dialog.
+    ProgressDisplay* g_display = nullptr;
 
     // A dialog for work shorter than this never shows: a quick read should not flash a window.
     constexpr int ShowAfterMs = 400;
@@ -91,7 +93,7 @@ struct Progress::Impl {
     std::shared_ptr<JobState> job;
     QEventLoop* loop = nullptr;
     bool cancelled = false;
-    qsizetype scriptRun = -1;
+    int displayedRun = -1;
     QElapsedTimer sinceEvents;
 };
 
@@ -118,11 +120,9 @@ bool Progress::cancelled() const { return m_impl->cancelled; }
 
 void Progress::showDialog(qint64 maximum, Kind kind)
 {
-    if (g_script) {
-        if (m_impl->scriptRun < 0) {
-            g_script->runs.push_back({ m_title, m_label, 0, maximum });
-            m_impl->scriptRun = static_cast<qsizetype>(g_script->runs.size()) - 1;
-        }
+    if (g_display) {
+        if (m_impl->displayedRun < 0)
+            m_impl->displayedRun = g_display->begins(*this, maximum);
         return;
     }
     if (m_impl->dialog)
@@ -171,12 +171,6 @@ void Progress::showDialog(qint64 maximum, Kind kind)
     dialog.show();
 }
 
-void Progress::letScriptAct()
-{
-    if (g_script && g_script->whileRunning)
-        g_script->whileRunning(*this);
-}
-
 bool Progress::runJob(Job job)
 {
     auto state = std::make_shared<JobState>();
@@ -186,11 +180,16 @@ bool Progress::runJob(Job job)
     state->loop = &loop;
     m_impl->loop = &loop;
     showDialog(0, Kind::Worker);
-    // Queued before the worker starts, so the script acts before the loop can see the work end.
-    if (g_script)
+    // Queued before the worker starts, so the display acts before the loop can see the work end.
+    if (g_display)
         QMetaObject::invokeMethod(
-            &loop, [this] { letScriptAct(); }, Qt::QueuedConnection);
-    std::function<void()> atStart = g_script ? g_script->atWorkerStart : nullptr;
+            &loop,
+            [this] {
+                if (g_display)
+                    g_display->workerRuns(*this);
+            },
+            Qt::QueuedConnection);
+    std::function<void()> atStart = g_display ? g_display->workerStarting() : nullptr;
 
     workerStarted();
     std::thread([state, atStart = std::move(atStart)] {
@@ -234,16 +233,13 @@ bool Progress::advance(qint64 done, qint64 total)
 {
     showDialog(total, Kind::Steps);
     const bool last = done >= total;
-    if (g_script) {
-        RecordedProgress& run = g_script->runs[static_cast<size_t>(m_impl->scriptRun)];
-        run.lastDone = done;
-        run.lastTotal = total;
-        letScriptAct();
+    if (g_display) {
+        g_display->stepped(*this, m_impl->displayedRun, done, total);
         // At every step, so that what a test posts while the work runs is seen at the next one.
         if (!m_impl->cancelled)
             QCoreApplication::processEvents();
         if (last && !m_impl->cancelled)
-            g_script->runs[static_cast<size_t>(m_impl->scriptRun)].saveUncancellable = true;
+            g_display->saveBegins(m_impl->displayedRun);
         return !m_impl->cancelled;
     }
     if (!last && m_impl->sinceEvents.isValid() && m_impl->sinceEvents.elapsed() < EventsEveryMs)
@@ -276,12 +272,6 @@ void Progress::waitForWorkers()
     workers().ended.wait(lock, [] { return workers().running == 0; });
 }
 
-ProgressScript::ProgressScript() { g_script = this; }
-
-ProgressScript::~ProgressScript()
-{
-    if (g_script == this)
-        g_script = nullptr;
-}
+ProgressDisplay* setProgressDisplay(ProgressDisplay* display) { return std::exchange(g_display, display); }
 
 } // namespace ui

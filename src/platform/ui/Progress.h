@@ -12,8 +12,8 @@
 // without it, and a work that cannot stop early goes on to its end on its own thread and its result
 // is dropped there. Work still running when the program quits is waited for.
 //
-// Tests script it through ProgressScript: no dialog opens, each run is recorded, and the test can act
-// while the work runs (cancel, click, type) and hold the worker at its start.
+// Tests script it through a ProgressDisplay of their own: no dialog opens, each run is recorded, and
+// the test can act while the work runs (cancel, click, type) and hold the worker at its start.
 
 #include <QString>
 #include <atomic>
@@ -58,7 +58,7 @@ public:
     // save begins.
     bool advance(qint64 done, qint64 total);
 
-    // The operator's 取消; also what a test's script calls.
+    // The operator's 取消; also what an installed ProgressDisplay may call.
     void cancel();
     bool cancelled() const;
 
@@ -74,7 +74,6 @@ private:
     enum class Kind { Worker, Steps };
     void showDialog(qint64 maximum, Kind kind);
     void saveBegins();
-    void letScriptAct();
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -82,31 +81,28 @@ private:
     QString m_label;
 };
 
-// What a test saw of one progress run.
-struct RecordedProgress {
-    QString title;
-    QString label;
-    qint64 lastDone = 0;
-    qint64 lastTotal = 0;
-    // The last step came and was not cancelled: the dialog said the save could no longer be cancelled.
-    bool saveUncancellable = false;
-};
-
-// The test stand-in. While one is installed no progress dialog opens; each run is recorded, and
-// `whileRunning` is called on the window's thread while the work runs: for worker work once, from
-// the waiting loop before it can see the worker end; for work in steps at every step, after the
-// step is recorded, and the window's events are then let through at every step. `atWorkerStart`, when set, runs on the
-// worker thread before the work: a test holds the work there to act while it is known to be running.
-class ProgressScript {
+// What shows the runs of every Progress in place of its dialog while one is installed
+// (setProgressDisplay): no progress dialog opens then, and the work runs as it does under one. The
+// tests install their scripts through it.
+class ProgressDisplay {
 public:
-    ProgressScript();
-    ~ProgressScript();
-    ProgressScript(const ProgressScript&) = delete;
-    ProgressScript& operator=(const ProgressScript&) = delete;
-
-    std::vector<RecordedProgress> runs;
-    std::function<void(Progress&)> whileRunning;
-    std::function<void()> atWorkerStart;
+    virtual ~ProgressDisplay() = default;
+    // The first run of `progress` begins: work on a worker (`total` 0) or in `total` steps. What it
+    // returns names the run in stepped() and saveBegins().
+    virtual int begins(const Progress& progress, qint64 total) = 0;
+    // Work in steps reached `done` of `total`, on the window's thread; the window's events are let
+    // through after it unless the work was cancelled.
+    virtual void stepped(Progress& progress, int run, qint64 done, qint64 total) = 0;
+    // The last step came and the work was not cancelled: its save begins.
+    virtual void saveBegins(int run) = 0;
+    // Work on a worker runs: called once on the window's thread, from the waiting loop before it can
+    // see the worker end.
+    virtual void workerRuns(Progress& progress) = 0;
+    // What the worker runs on its thread before the work (nothing: empty); asked as it starts.
+    virtual std::function<void()> workerStarting() = 0;
 };
+
+// Installs `display` (nullptr: the dialog) for every later run; returns the one installed before.
+ProgressDisplay* setProgressDisplay(ProgressDisplay* display);
 
 } // namespace ui

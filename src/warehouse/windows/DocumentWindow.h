@@ -15,7 +15,7 @@
 // its opener's context (connection, user, rights) when it is made.
 //
 // Pickers are data (DocPicker): the box that guards them, the selection request, and where each
-// result goes. They run through selection::pick, so tests answer them with a PickScript.
+// result goes. They run through selection::pick, so tests answer them with a Picker of their own.
 
 #include "platform/select/Pick.h"
 #include "warehouse/WarehouseContext.h"

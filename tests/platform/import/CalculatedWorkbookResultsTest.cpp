@@ -6,6 +6,7 @@
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/office/XlsTestFiles.h"
+#include "support/CalculationScript.h"
 #include "support/LibreOfficeFixture.h"
 
 #include <QDir>
@@ -230,9 +231,9 @@ protected:
     }
 
     // A stand-in for LibreOffice that saves `copy` as its calculated copy.
-    static void answerWith(office::CalculationScript& calculation, const officetest::Parts& copy)
+    static void answerWith(testsupport::CalculationScript& calculation, const officetest::Parts& copy)
     {
-        calculation.answer = [copy](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        calculation.answer = [copy](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
             officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), copy);
             return Outcome { Outcome::End::Saved, {} };
         };
@@ -248,7 +249,7 @@ TEST_F(CalculatedWorkbookResultsTest, TheFileCellsAreReadAsTheProgramReadsThem)
     const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
     const QString withValue = writeOrders(TotalValue, QStringLiteral("oracle.xls"));
 
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     // LibreOffice's reading gone wrong in every cell but the total, under a sheet name of its own.
     QByteArray wrong;
     for (const char* column : { "A", "B", "C", "D", "E", "F" })
@@ -276,9 +277,10 @@ TEST_F(CalculatedWorkbookResultsTest, LibreOfficeCalculatesTheProgramsReading)
 {
     const QString file = path(QStringLiteral("订单.xml.xls"));
     officetest::writeBytes(file, spreadsheetXml({ { "订单", paidOrderRows(paidOrderFormulas()) } }, DayStyle));
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     QByteArray handedSheet;
-    calculation.answer = [&handedSheet](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+    calculation.answer = [&handedSheet](
+                             const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
         handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
         // LibreOffice's serials of 1900-01-15 and 1900-02-28, under a date format.
         QByteArray rows;
@@ -336,7 +338,7 @@ TEST_P(CalculatedSheetsTest, TheCopysSheetsAreFoundByTheFilesPlaces)
     QList<std::pair<QByteArray, QByteArray>> copy;
     for (const QByteArray& name : c.copySheets)
         copy.append({ name, copySheet("copy of " + name) });
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     answerWith(calculation, xlsxOfSheets(copy));
 
     const QString sheetName = QString::fromUtf8(c.sheetName);
@@ -412,11 +414,11 @@ TEST_P(CopysWordsTest, ReachNoRefusal)
 {
     const CopysWordsCase& c = GetParam();
     const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     if (c.copy.isEmpty()) {
         answerWith(calculation, xlsxOfSheets({ { c.sheet, c.sheetData } }));
     } else {
-        calculation.answer = [&c](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+        calculation.answer = [&c](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
             officetest::writeBytes(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), c.copy);
             return Outcome { Outcome::End::Saved, {} };
         };
@@ -455,7 +457,7 @@ TEST_F(CalculatedWorkbookResultsTest, ChartSheetsAreSheetsOfTheCopyToo)
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(office::Workbook::open(file)->sheetNames(),
             QStringList({ QStringLiteral("订单"), QStringLiteral("备注") }));
-        office::CalculationScript calculation;
+        testsupport::CalculationScript calculation;
         answerWith(calculation,
             xlsxOfSheets(
                 { { "订单", copySheet("copy of 订单") }, { "图表", {} }, { "备注", copySheet("copy of 备注") } }));
@@ -548,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(Xlsx, HandedWorkbookTest, ::testing::ValuesIn(HandedCas
 TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
 {
     const QString file = writeOrders(TotalFormula, QStringLiteral("订单.xls"));
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     answerWith(calculation, xlsxOfSheets({ { "订单", copySheet("12") } }));
     const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
     ASSERT_TRUE(std::holds_alternative<QString>(opened));
@@ -598,8 +600,8 @@ TEST_F(CalculatedWorkbookResultsTest, StoredResultsOfLinksAreReadAsStored)
         const QString file = path(QStringLiteral("问卷.xls"));
         officetest::writeBytes(file,
             compoundFile(workbookStream({}, { { QStringLiteral("问卷"), 0, cells } }, 0, Version::Biff8, macBof)));
-        office::CalculationScript calculation;
-        calculation.answer = [&c](const office::CalculationScript::Request&, const std::atomic_bool&) {
+        testsupport::CalculationScript calculation;
+        calculation.answer = [&c](const testsupport::CalculationScript::Request&, const std::atomic_bool&) {
             Outcome outcome { Outcome::End::Failed, {}, Outcome::Reason::Links, { { 0, 2, 2 } } };
             if (c.c2Reaches)
                 outcome.linkedCells.push_back({ 0, 2, 3 });
@@ -799,8 +801,8 @@ TEST_P(TableColumnsTest, AreTheTablesOwn)
     const TableCase& c = GetParam();
     const QString file = path(QStringLiteral("订单.xlsx"));
     officetest::writeZip(file, tableWorkbook(c.cells, c.partColumn, c.sharedHeader));
-    office::CalculationScript calculation;
-    calculation.answer = [](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+    testsupport::CalculationScript calculation;
+    calculation.answer = [](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
         const QString sheet
             = QString::fromUtf8(officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml")));
         static const QRegularExpression Formula(QStringLiteral("<f>([^<]*)</f>"));

@@ -12,6 +12,8 @@
 #include "platform/ui/Progress.h"
 #include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
+#include "support/ProgressScript.h"
+#include "support/SandboxSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,7 +205,7 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
         officetest::writeZip(file, craftedWorkbook(formula, c.externalLink, c.copies, source));
     }
 
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     std::unique_ptr<office::Workbook> opened;
     QString refused;
@@ -272,7 +274,7 @@ TEST_P(HostileWorkbookLibreOfficeTest, ReadsNothingButTheWorkbookAndEndsInItsLim
 // The refusal an import of the sheet "Data" of `file` gets; empty when it opens.
 QString refusalOf(const QString& file)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
         imports::openCalculatedWorkbook(progress, file, QStringLiteral("Data"));
@@ -350,7 +352,7 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
     const QString wrapper = wrapperHome.filePath(QStringLiteral("bin/soffice"));
     officetest::writeBytes(wrapper, "#!/bin/sh\nPATH=/usr/bin:/bin exec soffice \"$@\"\n");
     QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const office::LinksCalculatedForTest linksCalculated;
+    const testsupport::LinksCalculated linksCalculated;
     for (const QString& folder : { home.path(), data.path(), wrapperHome.path() }) {
         SCOPED_TRACE(folder.toStdString());
         if (folder == wrapperHome.path())
@@ -361,7 +363,7 @@ TEST(SandboxFileViewLibreOfficeTest, WithoutTheLinkRefusalNeitherHomeNorDataFold
         QFile::remove(file);
         officetest::writeZip(
             file, craftedWorkbook("INDIRECT(\"'file://" + canaryFile.toUtf8() + "'#$Sheet1.A1\")", false));
-        ui::ProgressScript progressScript;
+        testsupport::ProgressScript progressScript;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         std::optional<std::unique_ptr<office::Workbook>> opened;
         try {
@@ -393,7 +395,7 @@ TEST(SandboxFileViewLibreOfficeTest, ThroughCalculateInSandboxTheWorkbooksOwnFol
     QTemporaryDir data;
     ASSERT_TRUE(dir.isValid() && data.isValid());
     qputenv("QUORVELLA_HOME", data.path().toUtf8());
-    const office::LinksCalculatedForTest linksCalculated;
+    const testsupport::LinksCalculated linksCalculated;
     ASSERT_TRUE(
         QFile::copy(officetest::fixturePath(QStringLiteral("hostile/") + CanaryFile), dir.filePath(CanaryFile)));
     const QByteArray byPath = "file://" + dir.filePath(CanaryFile).toUtf8();

@@ -7,8 +7,10 @@
 #include "platform/office/SandboxedCalculation.h"
 #include "platform/office/WorkbookFile.h"
 #include "platform/ui/Progress.h"
+#include "support/CalculationScript.h"
 #include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
+#include "support/ProgressScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +118,7 @@ TEST_F(CalculatedWorkbookTest, ALongFormulaTextResultIsReadWholeOrRefused)
 // results are all in the file never reaches LibreOffice.
 TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRefusedNamingThem)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     struct Case {
         const char* name;
         QByteArray rows;
@@ -142,7 +144,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        office::CalculationScript calculation;
+        testsupport::CalculationScript calculation;
         const QString file = path(QStringLiteral("orders.xlsx"));
         officetest::writeZip(file, officetest::minimalXlsx(c.rows, {}, {}, c.calculation));
         QString refused;
@@ -173,7 +175,7 @@ TEST_F(CalculatedWorkbookTest, WhereTheFormulasCannotBeCalculatedTheWorkbookIsRe
 TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
 {
     using Outcome = office::CalculationOutcome;
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     const QString file = path(QStringLiteral("orders.xlsx"));
     // B2 reaches out, D2 is =1+1; the sandbox names a cell of another sheet too.
     officetest::writeZip(file,
@@ -219,9 +221,9 @@ TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        office::CalculationScript calculation;
+        testsupport::CalculationScript calculation;
         calculation.answer
-            = [&c](const office::CalculationScript::Request&, const std::atomic_bool&) { return c.outcome; };
+            = [&c](const testsupport::CalculationScript::Request&, const std::atomic_bool&) { return c.outcome; };
         QString refused;
         try {
             ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
@@ -237,7 +239,7 @@ TEST_F(CalculatedWorkbookTest, RefusalsSayTheirReason)
 // own first sheet is "Sheet1") is read by the names the file gave them.
 TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     const QString file = path(QStringLiteral("orders.xlsx"));
     officetest::Parts parts = officetest::minimalXlsx(orderRow(2, "<c r=\"E2\"><f>C2*D2</f></c>"));
     for (auto& [part, data] : parts) {
@@ -245,8 +247,8 @@ TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
             data.replace("name=\"Data\"", "name=\"sheet1\"");
     }
     officetest::writeZip(file, parts);
-    office::CalculationScript calculation;
-    calculation.answer = [](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+    testsupport::CalculationScript calculation;
+    calculation.answer = [](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
         officetest::Parts copy = officetest::minimalXlsx(orderRow(2, "<c r=\"E2\"><f>C2*D2</f><v>25</v></c>"));
         for (auto& [part, data] : copy) {
             if (part == QLatin1String("xl/workbook.xml"))
@@ -269,7 +271,7 @@ TEST_F(CalculatedWorkbookTest, SheetsLibreOfficeRenamedAreReadByTheFilesNames)
 // keeps the program's reading from being written as the copy, so the file itself is handed.
 TEST_F(CalculatedWorkbookTest, TheCalculationIsHandedTheFileTheReaderReadNotWhatStandsAtItsNameNow)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     const QString sheet = QString(40, u'表');
     const QString file = path(QStringLiteral("orders.xlsx"));
     const auto write = [&](const QString& to, const QByteArray& price) {
@@ -288,9 +290,9 @@ TEST_F(CalculatedWorkbookTest, TheCalculationIsHandedTheFileTheReaderReadNotWhat
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("second.xlsx")), file));
 
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     QByteArray handed;
-    calculation.answer = [&](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+    calculation.answer = [&](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
         handed = officetest::readBytes(request.handedIn);
         officetest::Parts copy = officetest::minimalXlsx("<row r=\"2\"><c r=\"E2\"><f>C2*D2</f><v>25</v></c></row>");
         for (auto& [part, data] : copy) {
@@ -334,10 +336,10 @@ QString writeOrdersAndNotes(const QString& file, bool ordersFormula)
 // only its cells; another sheet named later is refused until the file is opened again for it.
 TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     const QString plain = writeOrdersAndNotes(path(QStringLiteral("plain.xlsx")), false);
     {
-        office::CalculationScript calculation;
+        testsupport::CalculationScript calculation;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         auto opened = imports::openCalculatedWorkbook(progress, plain, QStringLiteral("订单"));
         ASSERT_TRUE(opened.has_value());
@@ -356,7 +358,7 @@ TEST_F(CalculatedWorkbookTest, OnlyTheSheetBeingReadDecides)
     }
 
     const QString withFormula = writeOrdersAndNotes(path(QStringLiteral("formula.xlsx")), true);
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
     try {
         imports::openCalculatedWorkbook(progress, withFormula, QStringLiteral("订单"));

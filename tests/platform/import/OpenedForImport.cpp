@@ -2,12 +2,13 @@
 
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/ui/Progress.h"
+#include "support/ProgressScript.h"
 
 namespace importtest {
 
 std::variant<std::unique_ptr<office::Workbook>, QString> openForImport(const QString& file, const QString& sheetName)
 {
-    ui::ProgressScript progressScript;
+    testsupport::ProgressScript progressScript;
     try {
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         std::optional<std::unique_ptr<office::Workbook>> opened

@@ -5,6 +5,7 @@
 #include "platform/RunFolder.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "support/SandboxSettings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -169,7 +170,7 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
             long(KEY_SPEC_SESSION_KEYRING));
         ASSERT_GT(key, 0) << ::strerror(errno);
     }
-    const office::ResultBoundForTest fileBound(FileBytes);
+    const testsupport::ResultBound fileBound(FileBytes);
     office::StartedCalculation started;
     std::atomic_bool cancelled = false;
     auto calculating = std::async(std::launch::async,

@@ -10,6 +10,7 @@
 #include "platform/office/CalculationProtocol.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "support/ChildReport.h"
+#include "support/SandboxSettings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -683,7 +684,7 @@ TEST(CalculationProtocolTest, TheScriptsTableIsTheProgramsOwn)
 TEST_F(SandboxedCalculationTest, ACopyOfTheResultPastTheTimeLimitIsDropped)
 {
     m_sandbox.install(savesResult());
-    const office::ResultCopyClockForTest late(office::SandboxedCalculationLimit + 1min);
+    const testsupport::ResultCopyClockAhead late(office::SandboxedCalculationLimit + 1min);
 
     const office::CalculationOutcome outcome = calculate();
 
@@ -720,7 +721,7 @@ const BoundedResult BoundedResults[] = {
 // name no file of the program's own.
 TEST_P(BoundedResultTest, IsRefusedUncopied)
 {
-    const office::ResultBoundForTest bound(TestResultBound);
+    const testsupport::ResultBound bound(TestResultBound);
     const QString big = m_dir.filePath(QStringLiteral("big"));
     officetest::writeBytes(big, QByteArray(2 * TestResultBound, 'x'));
     m_sandbox.install(QByteArray(GetParam().body).replace("%BIG%", QFile::encodeName(big)));
@@ -740,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(Sandbox, BoundedResultTest, ::testing::ValuesIn(Bounded
 // folders: a flood into out/ is cut there and the result still comes back.
 TEST_F(SandboxedCalculationTest, WritesInTheSandboxStopAtTheResultsBound)
 {
-    const office::ResultBoundForTest bound(TestResultBound);
+    const testsupport::ResultBound bound(TestResultBound);
     const QString flooded = m_dir.filePath(QStringLiteral("flooded"));
     m_sandbox.install("head -c 10000000 /dev/zero > \"$work/out/flood\"\nstat -c %s \"$work/out/flood\" > '"
         + QFile::encodeName(flooded) + "'\n" + savesResult());
@@ -771,7 +772,7 @@ TEST_P(MissingScriptTest, IsADamagedInstallation)
                 scripts.filePath(QLatin1String(file))));
         }
     }
-    const office::ScriptFolderForTest folder(scripts.path());
+    const testsupport::SandboxScriptFolder folder(scripts.path());
 
     const office::CalculationOutcome outcome = calculate();
 

@@ -2,6 +2,7 @@
 #include "platform/ui/ApplicationSetup.h"
 #include "platform/ui/Dialogs.h"
 #include "support/AppFixture.h"
+#include "support/DialogScript.h"
 
 #include <QApplication>
 #include <QDate>
@@ -207,7 +208,7 @@ TEST_F(EnterKeyTest, AShortMessageBoxIsWideEnoughForItsWholeTitle)
 
 TEST(ModalDialogSeam, AScriptedModalDialogIsHandedToTheScriptInsteadOfShown)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("数据选择"));
     QStringList seen;

@@ -1,6 +1,7 @@
 // Requests to the desktop: scripted in tests, programs started on their own.
 #include "platform/ui/Desktop.h"
 #include "support/ChildReport.h"
+#include "support/DesktopScript.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ namespace {
 
 TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
 {
-    ui::DesktopScript script;
+    testsupport::DesktopScript script;
     script.answer(false);
     script.answer(true);
 
@@ -28,13 +29,13 @@ TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
     EXPECT_TRUE(ui::startProgram(QStringLiteral("/usr/bin/galculator")));
 
     const struct {
-        ui::DesktopAction action;
+        testsupport::DesktopAction action;
         QString target;
         QStringList arguments;
     } expected[] = {
-        { ui::DesktopAction::OpenUrl, QStringLiteral("http://127.0.0.1:8080"), {} },
-        { ui::DesktopAction::OpenUrl, QStringLiteral("/tmp/quorvella/temp.xlsx"), {} },
-        { ui::DesktopAction::StartProgram, QStringLiteral("/usr/bin/galculator"), {} },
+        { testsupport::DesktopAction::OpenUrl, QStringLiteral("http://127.0.0.1:8080"), {} },
+        { testsupport::DesktopAction::OpenUrl, QStringLiteral("/tmp/quorvella/temp.xlsx"), {} },
+        { testsupport::DesktopAction::StartProgram, QStringLiteral("/usr/bin/galculator"), {} },
     };
     ASSERT_EQ(script.requests.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -47,7 +48,7 @@ TEST(DesktopScriptTest, RecordsEveryRequestAndAnswersItInsteadOfTheDesktop)
 
 TEST(DesktopScriptTest, AnOfficeJobEndsOnALaterTurnOrWhenTheTestSays)
 {
-    ui::DesktopScript script;
+    testsupport::DesktopScript script;
     script.answer(false);
     std::vector<std::pair<bool, QString>> ended;
     const auto record = [&ended](bool succeeded, const QString& failure) { ended.emplace_back(succeeded, failure); };
@@ -63,7 +64,7 @@ TEST(DesktopScriptTest, AnOfficeJobEndsOnALaterTurnOrWhenTheTestSays)
     // Held runs go on until the test ends them, oldest first; a stand-in answers in place of the queue.
     script.holdOfficeRuns = true;
     QStringList seen;
-    script.office = [&seen](const ui::DesktopRequest& request) {
+    script.office = [&seen](const testsupport::DesktopRequest& request) {
         seen << request.arguments.last();
         return request.arguments.last() != QStringLiteral("b.docx");
     };

@@ -1,5 +1,6 @@
 // Progress runs: a worker's result or failure back on the window's thread, events flowing, cancel.
 #include "platform/ui/Progress.h"
+#include "support/ProgressScript.h"
 #include "support/WorkerGate.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ protected:
     void TearDown() override { ui::Progress::waitForWorkers(); }
 
     QWidget window;
-    ui::ProgressScript script;
+    testsupport::ProgressScript script;
 };
 
 TEST_F(ProgressTest, AWorkersResultComesBackAndTheRunIsRecorded)

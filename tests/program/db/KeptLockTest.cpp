@@ -17,6 +17,8 @@
 #include "shell/DatabaseMaintenance.h"
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
+#include "support/DialogScript.h"
+#include "support/PickScript.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/windows/PickFilterValue.h"
 #include "waybill/WaybillSources.h"
@@ -98,11 +100,11 @@ using testsupport::holdsPosixLock;
 
 struct ConnectionOpener {
     const char* name;
-    std::function<void(AppFixture&, selection::PickScript&, ui::DialogScript&)> open;
+    std::function<void(AppFixture&, testsupport::PickScript&, testsupport::DialogScript&)> open;
 };
 void PrintTo(const ConnectionOpener& opener, std::ostream* out) { *out << opener.name; }
 
-void pickReceiverWithTheDialog(AppFixture&, selection::PickScript& picks, ui::DialogScript& dialogs)
+void pickReceiverWithTheDialog(AppFixture&, testsupport::PickScript& picks, testsupport::DialogScript& dialogs)
 {
     picks.openDialogs = true;
     dialogs.modal = [](QDialog& shown) {
@@ -115,7 +117,7 @@ void pickReceiverWithTheDialog(AppFixture&, selection::PickScript& picks, ui::Di
         { .sql = waybill::pickerStatement(receiver), .title = receiver.title });
 }
 
-void pickContentsRow(AppFixture&, selection::PickScript& picks, ui::DialogScript&)
+void pickContentsRow(AppFixture&, testsupport::PickScript& picks, testsupport::DialogScript&)
 {
     picks.chooseListRow(0);
     const waybill::RowSource& contents = *waybill::carriers::申通快递().contentsPicker;
@@ -123,44 +125,47 @@ void pickContentsRow(AppFixture&, selection::PickScript& picks, ui::DialogScript
         { .sql = waybill::pickerStatement(contents), .title = contents.title, .form = selection::PickForm::Short });
 }
 
-void pickCounter(AppFixture&, selection::PickScript& picks, ui::DialogScript&)
+void pickCounter(AppFixture&, testsupport::PickScript& picks, testsupport::DialogScript&)
 {
     picks.chooseListRow(0);
     QLineEdit box;
     warehouse::PickFilterValue(testsupport::session().connectionString(), warehouse::FilterPicker::Counter, &box);
 }
 
-void queryHistoryOfABackup(AppFixture& fixture, selection::PickScript&, ui::DialogScript&)
+void queryHistoryOfABackup(AppFixture& fixture, testsupport::PickScript&, testsupport::DialogScript&)
 {
     const QString backup = shell::backupDatabase(fixture.db());
     const auto history = db::openHistoryDatabase(QFileInfo(backup).fileName());
     db::scalar(*history, QStringLiteral("SELECT count(*) FROM 申通快递"));
 }
 
-void backUp(AppFixture& fixture, selection::PickScript&, ui::DialogScript&) { shell::backupDatabase(fixture.db()); }
+void backUp(AppFixture& fixture, testsupport::PickScript&, testsupport::DialogScript&)
+{
+    shell::backupDatabase(fixture.db());
+}
 
 // As 数据备份's 确定 compacts: the shared connection closes, the file is compacted, it opens again.
-void compact(AppFixture&, selection::PickScript&, ui::DialogScript&)
+void compact(AppFixture&, testsupport::PickScript&, testsupport::DialogScript&)
 {
     shell::closeAppConnection(testsupport::session());
     shell::compactDatabaseFile(db::databasePath());
     shell::openAppConnection(testsupport::session());
 }
 
-void openSecondConnection(AppFixture&, selection::PickScript&, ui::DialogScript&)
+void openSecondConnection(AppFixture&, testsupport::PickScript&, testsupport::DialogScript&)
 {
     const auto second = db::openOtherConnection(db::databasePath());
     db::scalar(*second, QStringLiteral("SELECT count(*) FROM 申通快递"));
 }
 
 // The start stretches the key ahead; a second start in one run, or a test, does it with the file open.
-void stretchKeyAhead(AppFixture&, selection::PickScript&, ui::DialogScript&)
+void stretchKeyAhead(AppFixture&, testsupport::PickScript&, testsupport::DialogScript&)
 {
     db::deriveKeyAhead(db::databasePath(), db::databaseKey());
 }
 
 // Not a connection, but what any library does that looks into a file.
-void openAndCloseTheDatabaseFiles(AppFixture&, selection::PickScript&, ui::DialogScript&)
+void openAndCloseTheDatabaseFiles(AppFixture&, testsupport::PickScript&, testsupport::DialogScript&)
 {
     for (const char* suffix : { "", "-wal", "-shm" }) {
         const int fd = ::open(QFile::encodeName(db::databasePath() + QLatin1String(suffix)).constData(), O_RDONLY);
@@ -172,7 +177,7 @@ void openAndCloseTheDatabaseFiles(AppFixture&, selection::PickScript&, ui::Dialo
 // Qt's own file dialog, as the imports open it, on the data folder: it looks into the files it
 // lists on a thread of its own, the database's too, though the filter hides them. It has when the
 // engine's POSIX locks are gone.
-void listTheDataFolderInAFileDialog(AppFixture&, selection::PickScript&, ui::DialogScript&)
+void listTheDataFolderInAFileDialog(AppFixture&, testsupport::PickScript&, testsupport::DialogScript&)
 {
     QFileDialog dialog(nullptr, QStringLiteral("打开"), QFileInfo(db::databasePath()).absolutePath(),
         QStringLiteral("Excel (*.xlsx *.xls)"));

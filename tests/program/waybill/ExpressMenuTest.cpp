@@ -8,6 +8,7 @@
 #include "report/PrinterSource.h"
 #include "shell/Frm_NewMain.h"
 #include "support/AppFixture.h"
+#include "support/DesktopScript.h"
 #include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
@@ -335,7 +336,7 @@ TEST_F(ExpressMenuTest, EachNewCarrierPrintsAWaybillOpenedFromTheMenu)
     auto printers = std::make_shared<report::PdfPrinterSource>(printed.path(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
     // LibreOffice's stand-in turns the filled template into the printer's file.
-    desktop.office = [](const ui::DesktopRequest& request) {
+    desktop.office = [](const testsupport::DesktopRequest& request) {
         waybilltest::writeConvertedPdf(request);
         return true;
     };

@@ -20,6 +20,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/DesktopScript.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -44,8 +45,8 @@ protected:
         report::setPrinterSource(
             std::make_shared<report::PdfPrinterSource>(printed, QStringList { QStringLiteral("PDF") }));
         // LibreOffice's stand-in converts temp.docx by writing a PDF beside it.
-        desktop = std::make_unique<ui::DesktopScript>();
-        desktop->office = [](const ui::DesktopRequest& request) {
+        desktop = std::make_unique<testsupport::DesktopScript>();
+        desktop->office = [](const testsupport::DesktopRequest& request) {
             waybilltest::writeConvertedPdf(request);
             return true;
         };
@@ -86,7 +87,7 @@ protected:
         return names;
     }
 
-    std::unique_ptr<ui::DesktopScript> desktop;
+    std::unique_ptr<testsupport::DesktopScript> desktop;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "shell/Application.h"
 #include "shell/Frm_NewMain.h"
 #include "shell/Frm_login.h"
+#include "support/DesktopScript.h"
 #include "support/Today.h"
 #include "waybill/ConvertedPdf.h"
 #include "waybill/ExpressMenu.h"
@@ -177,7 +178,7 @@ TEST_F(ExtraCarrierTest, ANinthCarrierPrintsAndItsRecordsAreQueriedAndDeleted)
     QTemporaryDir printed;
     auto printers = std::make_shared<report::PdfPrinterSource>(printed.path(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
-    desktop.office = [](const ui::DesktopRequest& request) {
+    desktop.office = [](const testsupport::DesktopRequest& request) {
         waybilltest::writeConvertedPdf(request);
         return true;
     };

@@ -6,6 +6,7 @@
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
+#include "support/PickScript.h"
 #include "support/Today.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/masterdata/Goods.h"
@@ -128,7 +129,7 @@ protected:
         key(Qt::Key_Return);
     }
 
-    selection::PickScript picks;
+    testsupport::PickScript picks;
     report::FlexGrid* grid = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
+#include "support/DialogScript.h"
+#include "support/PickScript.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 #include "warehouse/windows/ApprovalPrompt.h"
@@ -105,7 +107,7 @@ protected:
 
 TEST_F(BalancePageTest, ACountedShortageThenASecondRunShowsNoCount)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     script.modal = [](QDialog& prompt) {
         static_cast<Frm_信息提示&>(prompt).XPBut批准_Click();
         return int(QDialog::Accepted);
@@ -158,7 +160,7 @@ TEST_F(BalancePageTest, AGoodsHeadingWiderThanItsColumnShowsWholeOnScreen)
 {
     const QString name = QStringLiteral("羊毛呢大衣双排扣");
     db::exec(db(), QStringLiteral("UPDATE 货物信息 SET 货物名称 = ? WHERE 编号 = 'G1'"), { name });
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     script.modal = answerPrompt(true);
     frmMain& w = open();
     for (int box : { 0, 8 })
@@ -181,7 +183,7 @@ TEST_F(BalancePageTest, AGoodsHeadingWiderThanItsColumnShowsWholeOnScreen)
 
 TEST_F(BalancePageTest, TypedNamesAreRefusedBeforeAnythingRuns)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = open();
     control<QLineEdit>(w.balancePage, "Text物料_4")->setText(QStringLiteral("手打的"));
     control<QPushButton>(w.balancePage, "Com平衡表")->click();
@@ -211,7 +213,7 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
                        .arg(query.columnText(0), query.columnText(1), query.columnText(2), query.columnText(3));
         return out.join(QLatin1Char(' '));
     };
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = open();
     // With box 4 emptied, boxes 1 and 9 both name G1: only its row is reset, with a blank date.
     control<QLineEdit>(w.balancePage, "Text物料_3")->clear();
@@ -230,10 +232,10 @@ TEST_F(BalancePageTest, ResetClearsTheChosenWarehouseOnly)
 TEST_F(BalancePageTest, TheWarehouseIsPickedWithOneClickAndStaysThePages)
 {
     warehousetest::addWarehouseRow(db(), 2, QStringLiteral("二号库"));
-    ui::DialogScript scriptedDialogs;
+    testsupport::DialogScript scriptedDialogs;
     frmMain& w = open();
     w.show();
-    selection::PickScript scriptedPicks;
+    testsupport::PickScript scriptedPicks;
     scriptedPicks.chooseTexts({ QStringLiteral("2"), QStringLiteral("CK2"), QStringLiteral("二号库") });
     QTest::mouseClick(control<QLineEdit>(w.balancePage, "平衡表仓库名称"), Qt::LeftButton);
     ASSERT_EQ(scriptedPicks.picks.size(), 1u);
@@ -273,7 +275,7 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
 {
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
-    ui::DialogScript scriptedDialogs;
+    testsupport::DialogScript scriptedDialogs;
     int printDialogs = 0;
     QString title1;
     QString title2;
@@ -323,7 +325,7 @@ TEST_F(BalancePageTest, AllGoodsAreListedByCodeAndThePrintCarriesTheTitles)
 
 TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWere)
 {
-    ui::DialogScript scriptedDialogs;
+    testsupport::DialogScript scriptedDialogs;
     scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();
     control<QLineEdit>(w.balancePage, "Text物料_3")->clear();
@@ -352,7 +354,7 @@ TEST_F(BalancePageTest, AFailingWriteLeavesTheStoreTheSheetAndThePointerAsTheyWe
 TEST_F(BalancePageTest, PictureOfTheCountAndBalancePages)
 {
     warehousetest::addHandler(db(), 1, QStringLiteral("张三"));
-    ui::DialogScript scriptedDialogs;
+    testsupport::DialogScript scriptedDialogs;
     scriptedDialogs.modal = answerPrompt(true);
     frmMain& w = open();
     w.resize(1100, 720);

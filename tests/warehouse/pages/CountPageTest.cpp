@@ -8,6 +8,7 @@
 #include "report/ReportTestSupport.h"
 #include "report/frm_PrinterConfig.h"
 #include "support/AppFixture.h"
+#include "support/DialogScript.h"
 #include "support/Today.h"
 #include "warehouse/pages/WarehouseWindowFixture.h"
 #include "warehouse/stock/GridReport.h"
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(CountPageTest, TheEditorStampsAValidCountAndRefusesTheRest)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = queried();
     ASSERT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->rows(), 5);
     EXPECT_EQ(control<QComboBox>(w.countPage, "DataCombo2")->count(), 3);
@@ -145,7 +146,7 @@ TEST_F(CountPageTest, OrdinaryUsersGetNoEditor)
 
 TEST_F(CountPageTest, TheCountGoesToTheSheetsWarehouseAsTyped)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = queried();
     control<QLineEdit>(w.countPage, "Text盘点人")->setText(QStringLiteral("张三"));
     clickCell(w, 1, 6);
@@ -201,7 +202,7 @@ TEST_F(CountPageTest, EachOfTwoSameNamedWarehousesGivesItsOwnSheet)
 
 TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = queried();
     control<QLineEdit>(w.countPage, "Text盘点人")->setText(QStringLiteral("张三"));
     control<QRadioButton>(w.countPage, "XPRadio提醒_2")->setChecked(true);
@@ -220,7 +221,7 @@ TEST_F(CountPageTest, ConfirmingAsksFirstAndCancelWritesNothing)
 
 TEST_F(CountPageTest, AnUnknownWarehouseIsRefusedAndTheTotalsAreReadOnly)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = queried(QStringLiteral("无此库"));
     EXPECT_EQ(script.texts(), QStringList { QStringLiteral("现数据库中还未有仓库信息,请您新增仓库!") });
     EXPECT_EQ(control<report::FlexGrid>(w.countPage, "MSFGrid2")->rows(), 1);
@@ -236,7 +237,7 @@ TEST_F(CountPageTest, AnUnknownWarehouseIsRefusedAndTheTotalsAreReadOnly)
 
 TEST_F(CountPageTest, TheSheetExportsUnderItsOwnTitle)
 {
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     frmMain& w = queried();
     control<QRadioButton>(w.countPage, "XPRadioButton3")->setChecked(true);
     control<QPushButton>(w.countPage, "XPBut盘点查询")->click();
@@ -254,7 +255,7 @@ TEST_F(CountPageTest, ThePrintedSheetIsTitledByWarehouseOrAsTheTotals)
 {
     auto printers = std::make_shared<report::PdfPrinterSource>(home(), QStringList { QStringLiteral("PDF") });
     report::setPrinterSource(printers);
-    ui::DialogScript script;
+    testsupport::DialogScript script;
     script.modal = [](QDialog& dialog) {
         if (auto* print = dynamic_cast<report::frm_PrinterConfig*>(&dialog))
             print->Cmd_Ok->click();

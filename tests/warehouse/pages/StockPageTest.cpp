@@ -158,7 +158,7 @@ TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
     control<QRadioButton>(w.stockPage, "Option1_1")->click();
     control<QPushButton>(w.stockPage, "设置默认仓库")->click();
     ASSERT_EQ(dialogs.messages.size(), 3u);
-    for (const ui::RecordedMessage& m : dialogs.messages) {
+    for (const ui::MessageRequest& m : dialogs.messages) {
         EXPECT_EQ(m.text, QStringLiteral("请选择仓库名称!"));
         EXPECT_EQ(m.title, QString());
         EXPECT_EQ(m.icon, ui::Icon::None);
@@ -170,7 +170,7 @@ TEST_F(StockPageTest, RefusalsAndFailuresShowAndLeaveTheGridUsable)
     control<QPushButton>(w.stockPage, "执行查询")->click();
     control<QRadioButton>(w.stockPage, "Option1_1")->click();
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    for (const ui::RecordedMessage& m : dialogs.messages) {
+    for (const ui::MessageRequest& m : dialogs.messages) {
         EXPECT_EQ(m.text, QStringLiteral("现数据库中还未有仓库信息,请您新增仓库!"));
         EXPECT_EQ(m.title, QStringLiteral("操作结果提示"));
         EXPECT_EQ(m.icon, ui::Icon::Information);

@@ -70,7 +70,7 @@ TEST_F(PrintRecordsetViaDllTest, AMissingLibraryOrFunctionIsReportedAndTheProgra
         PrintRecordsetViaDll(control, QStringLiteral("库存查询"), library);
     }
     ASSERT_EQ(dialogs.messages.size(), 4u);
-    for (const ui::RecordedMessage& m : dialogs.messages) {
+    for (const ui::MessageRequest& m : dialogs.messages) {
         EXPECT_EQ(m.text, QStringLiteral("没有打印数据或打印数据未初始化!"));
         EXPECT_EQ(m.icon, ui::Icon::Information);
         EXPECT_EQ(m.title, QString());

@@ -1,4 +1,5 @@
 // The document windows: their states, numbering, the frame, tab order, placement and pickers.
+#include "support/PickScript.h"
 #include "warehouse/windows/DocumentWindowFixture.h"
 #include "warehouse/windows/OneStepWindow.h"
 
@@ -245,7 +246,7 @@ TEST_F(DocumentWindowTest, PickersFillTheirTargetsOnlyFromAChosenRowAndNotWhenLo
         click(w.货物编号[0]);
         picks.chooseListRow(0);
         click(w.存放仓库);
-        const selection::RecordedPick& warehousePick = picks.picks.back();
+        const testsupport::RecordedPick& warehousePick = picks.picks.back();
         EXPECT_EQ(warehousePick.request.title, QStringLiteral("请选择货物编号：G1 存放仓库"));
         EXPECT_EQ(warehousePick.request.form, selection::PickForm::Short);
         EXPECT_EQ(warehousePick.request.params, (QVariantList { QStringLiteral("G1"), QStringLiteral("G1") }));

@@ -2,6 +2,7 @@
 #include "warehouse/windows/OneStepWindow.h"
 #include "report/PrinterSource.h"
 #include "support/AppFixture.h"
+#include "support/PickScript.h"
 #include "warehouse/CopiedDocumentType.h"
 #include "warehouse/documents/DocumentLists.h"
 #include "warehouse/documents/DocumentNumber.h"
@@ -241,7 +242,7 @@ TEST_F(OneStepWindowTest, PickersGuardCopyCancelAndStopWhenLocked)
         picks.chooseListRow(1);
         click(w.存放仓库);
         EXPECT_EQ(picks.picks.back().request.title, QStringLiteral("请选择货物编号：A01 存放仓库"));
-        const selection::RecordedPick& pick = picks.picks.back();
+        const testsupport::RecordedPick& pick = picks.picks.back();
         const selection::PickList list
             = selection::loadPickList(testsupport::session().connectionString(), pick.request.sql, pick.request.params);
         // A warehouse without a stock row shows no stock and no room left.
