@@ -520,9 +520,9 @@ TEST_P(HandedWorkbookTest, IsTheProgramsReadingWhereTheCopyHoldsIt)
     const HandedCase& c = GetParam();
     const QString file = path(QStringLiteral("订单.xlsx"));
     officetest::writeZip(file, officetest::minimalXlsx(c.rows, DateStyles, {}, c.workbook));
-    office::CalculationScript calculation;
+    testsupport::CalculationScript calculation;
     QByteArray handedSheet;
-    calculation.answer = [&handedSheet](const office::CalculationScript::Request& request, const std::atomic_bool&) {
+    calculation.answer = [&handedSheet](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
         handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
         officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile),
             officetest::minimalXlsx(

@@ -1143,7 +1143,7 @@ TEST(KilledImportLibreOfficeTest, LeavesNothingOfTheShopsInTmpOrTheRunFoldersAft
 {
     if (const QString workbook = qEnvironmentVariable("QV_IMPORT_UNTIL_KILLED"); !workbook.isEmpty()) {
         // The killed program: imports until it is killed.
-        ui::ProgressScript progressScript;
+        testsupport::ProgressScript progressScript;
         ui::Progress progress(nullptr, QStringLiteral("打开Excel文件"), QString());
         try {
             imports::openCalculatedWorkbook(
