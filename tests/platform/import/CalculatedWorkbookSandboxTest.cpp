@@ -8,6 +8,7 @@
 #include "platform/import/CalculatedWorkbook.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "platform/office/SleepingStandIn.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/ui/Progress.h"
 #include "support/LibreOfficeFixture.h"
@@ -716,28 +717,13 @@ TEST_P(SandboxViewTest, WhatTheSandboxReaches)
     path.replace(QStringLiteral("%HOME%"), home()).replace(QStringLiteral("%SHOP%"), shop());
     if (c.reached && !QFileInfo::exists(path))
         GTEST_SKIP() << path.toStdString() << " is not on this machine";
-    office::StartedCalculation started;
-    std::atomic_bool cancelled = false;
-    auto calculating = std::async(std::launch::async,
-        [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
-    // The stand-in, asleep in the sandbox with the workbook handed in: its arguments, each ended by a
-    // null.
-    const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
-    pid_t standIn = 0;
-    for (int i = 0; i < 1200 && standIn == 0; ++i) {
-        const pid_t sandbox = pid_t(started.processId());
-        for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
-            if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
-                standIn = pid;
-        }
-        if (standIn == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    officetest::SleepingStandIn calculation(workbook(), m_root.path());
+    // The stand-in, asleep in the sandbox with the workbook handed in.
+    const pid_t standIn = calculation.await(std::chrono::seconds(60));
     const QByteArray seen = QFile::encodeName(QStringLiteral("/proc/%1/root").arg(standIn) + path);
     const bool reached = standIn != 0 && ::access(seen.constData(), F_OK) == 0;
     const bool writable = reached && ::access(seen.constData(), W_OK) == 0;
-    cancelled = true;
-    const office::CalculationOutcome outcome = calculating.get();
+    const office::CalculationOutcome outcome = calculation.end();
 
     ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox: " << outcome.why.toStdString();
     EXPECT_EQ(reached, c.reached);
@@ -760,25 +746,13 @@ protected:
         SandboxViewTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        office::StartedCalculation started;
-        std::atomic_bool cancelled = false;
-        auto calculating = std::async(std::launch::async,
-            [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
-        const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
-        for (int i = 0; i < 1200 && m_mounts.isEmpty(); ++i) {
-            const pid_t sandbox = pid_t(started.processId());
-            for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
-                if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand) {
-                    m_mounts = officetest::readBytes(QStringLiteral("/proc/%1/mountinfo").arg(pid));
-                    m_commandLine = officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(sandbox));
-                    m_commandLine.replace('\0', ' ');
-                }
-            }
-            if (m_mounts.isEmpty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        officetest::SleepingStandIn calculation(workbook(), m_root.path());
+        if (const pid_t standIn = calculation.await(std::chrono::seconds(60)); standIn != 0) {
+            m_mounts = officetest::readBytes(QStringLiteral("/proc/%1/mountinfo").arg(standIn));
+            m_commandLine = officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(calculation.sandbox()));
+            m_commandLine.replace('\0', ' ');
         }
-        cancelled = true;
-        calculating.get();
+        calculation.end();
         ASSERT_FALSE(m_mounts.isEmpty()) << "the stand-in never ran in the sandbox";
     }
 
@@ -871,26 +845,11 @@ protected:
     // then `look`s at it (the stand-in's process id, the sandbox's first process), and ends it.
     void whileItRuns(const std::function<void(pid_t standIn, pid_t sandbox)>& look)
     {
-        office::StartedCalculation started;
-        std::atomic_bool cancelled = false;
-        auto calculating = std::async(std::launch::async,
-            [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
-        const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
-        pid_t standIn = 0;
-        pid_t sandbox = 0;
-        for (int i = 0; i < 1200 && standIn == 0; ++i) {
-            sandbox = pid_t(started.processId());
-            for (const pid_t pid : sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>()) {
-                if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
-                    standIn = pid;
-            }
-            if (standIn == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        officetest::SleepingStandIn calculation(workbook(), m_root.path());
+        const pid_t standIn = calculation.await(std::chrono::seconds(60));
         if (standIn != 0)
-            look(standIn, sandbox);
-        cancelled = true;
-        const office::CalculationOutcome outcome = calculating.get();
+            look(standIn, calculation.sandbox());
+        const office::CalculationOutcome outcome = calculation.end();
         ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox: " << outcome.why.toStdString();
     }
 

@@ -5,6 +5,7 @@
 #include "platform/RunFolder.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/SandboxedCalculation.h"
+#include "platform/office/SleepingStandIn.h"
 #include "support/SandboxSettings.h"
 
 #include <QDir>
@@ -15,9 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <linux/keyctl.h>
 #include <ostream>
 #include <sys/syscall.h>
@@ -171,26 +170,9 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
         ASSERT_GT(key, 0) << ::strerror(errno);
     }
     const testsupport::ResultBound fileBound(FileBytes);
-    office::StartedCalculation started;
-    std::atomic_bool cancelled = false;
-    auto calculating = std::async(std::launch::async,
-        [&] { return started.calculate(workbook(), m_root.path(), cancelled, std::chrono::seconds(120)); });
+    officetest::SleepingStandIn started(workbook(), m_root.path());
     // The stand-in, asleep in the sandbox after its doing; none when the sandbox ended first.
-    const QByteArray standInCommand = QByteArray("/bin/sleep 601 ").replace(' ', '\0');
-    pid_t standIn = 0;
-    std::vector<pid_t> processes;
-    for (int i = 0; i < 2400 && standIn == 0; ++i) {
-        if (calculating.wait_for(0s) == std::future_status::ready)
-            break;
-        const pid_t sandbox = pid_t(started.processId());
-        processes = sandbox != 0 ? officetest::descendants(sandbox) : std::vector<pid_t>();
-        for (const pid_t pid : processes) {
-            if (officetest::readBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)) == standInCommand)
-                standIn = pid;
-        }
-        if (standIn == 0)
-            std::this_thread::sleep_for(50ms);
-    }
+    const pid_t standIn = started.await(120s);
 
     switch (c.bound) {
     case Bound::Written: {
@@ -250,8 +232,7 @@ TEST_P(SandboxBoundTest, HoldsForTheSandboxAsAWhole)
         break;
     }
     }
-    cancelled = true;
-    calculating.get();
+    started.end();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sandbox, SandboxBoundTest, ::testing::ValuesIn(BoundCases),
