@@ -15,6 +15,7 @@
 #include "support/LibreOfficeRun.h"
 #include "support/ProgressScript.h"
 #include "support/SandboxSettings.h"
+#include "support/ThisTestAgain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1133,13 +1134,8 @@ TEST(KilledImportLibreOfficeTest, LeavesNothingOfTheShopsInTmpOrTheRunFoldersAft
     officetest::writeZip(file, craftedWorkbook("SUMPRODUCT(SIN(ROW(A1:A1048576)+%N%))", false, 1000));
 
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QV_IMPORT_UNTIL_KILLED"), file);
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=KilledImportLibreOfficeTest."
-                         "LeavesNothingOfTheShopsInTmpOrTheRunFoldersAfterTheNextStart") });
+    testsupport::startThisTestAgain(
+        program, QStringLiteral("QV_IMPORT_UNTIL_KILLED"), file, QProcess::ForwardedChannels);
     ASSERT_TRUE(program.waitForStarted());
     const qint64 pid = program.processId();
     const QString runs = platform::runFolderParent();

@@ -9,6 +9,7 @@
 #include "support/ChildReport.h"
 #include "support/EndedProcess.h"
 #include "support/OfficeStandIn.h"
+#include "support/ThisTestAgain.h"
 #include "support/UnixSockets.h"
 
 #include <QCoreApplication>
@@ -503,13 +504,8 @@ TEST_F(OfficeEngineTest, AProgramKilledDuringAPrintLeavesNothingInTmpAfterTheNex
     }
     const QString said = m_home.filePath(QStringLiteral("said"));
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QV_PRINT_UNTIL_KILLED"), said);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral(
-            "--gtest_filter=OfficeEngineTest.AProgramKilledDuringAPrintLeavesNothingInTmpAfterTheNextStart") });
+    testsupport::startThisTestAgain(
+        child, QStringLiteral("QV_PRINT_UNTIL_KILLED"), said, QProcess::ForwardedErrorChannel);
     ASSERT_TRUE(child.waitForStarted());
     const qint64 program = child.processId();
     const bool printing
