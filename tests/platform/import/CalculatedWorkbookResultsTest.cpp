@@ -522,13 +522,14 @@ TEST_P(HandedWorkbookTest, IsTheProgramsReadingWhereTheCopyHoldsIt)
     officetest::writeZip(file, officetest::minimalXlsx(c.rows, DateStyles, {}, c.workbook));
     testsupport::CalculationScript calculation;
     QByteArray handedSheet;
-    calculation.answer = [&handedSheet](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
-        handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
-        officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile),
-            officetest::minimalXlsx(
-                R"(<row r="2"><c r="A2"><v>5</v></c></row><row r="3"><c r="A3"><v>5</v></c></row>)"));
-        return Outcome { Outcome::End::Saved, {} };
-    };
+    calculation.answer
+        = [&handedSheet](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
+              handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
+              officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile),
+                  officetest::minimalXlsx(
+                      R"(<row r="2"><c r="A2"><v>5</v></c></row><row r="3"><c r="A3"><v>5</v></c></row>)"));
+              return Outcome { Outcome::End::Saved, {} };
+          };
     const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
     const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
     ASSERT_NE(workbook, nullptr);
