@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace imports {
 
@@ -133,17 +134,47 @@ namespace {
         std::vector<CalculatedSheet> m_sheets;
     };
 
-    CalculatedSheet calculatedSheet(
-        const office::Sheet& stored, const office::UncalculatedFormulas& uncalculated, const office::Sheet& calculated)
+    // A number or date result as the cell's own number format shows it, where the reader knows
+    // that format. LibreOffice shows a formula's result in a cell formatted General by the format
+    // it infers from the formula (a date for "=B2+1" over a date, a date and time for "=NOW()"),
+    // and saves that format with it; the spreadsheet program infers one only for a formula typed
+    // in, and shows a file it opens by the cells' own formats: a General cell its number, a date
+    // cell its date. A date comes back as its text, to the second it shows.
+    void showByOwnForm(const office::UncalculatedFormulas& uncalculated, const Place& place, bool date1904,
+        QString& text, office::CellKind& kind)
+    {
+        const std::optional<office::detail::DateForm> own = uncalculated.ownForm(place.row, place.column);
+        if (!own || (kind != office::CellKind::Number && kind != office::CellKind::Date))
+            return;
+        std::optional<double> serial;
+        if (kind == office::CellKind::Number) {
+            bool number = false;
+            serial = text.toDouble(&number);
+            if (!number)
+                return;
+        } else {
+            serial = office::detail::dateTextSerial(text, date1904);
+            if (!serial)
+                return;
+        }
+        const bool date
+            = *own != office::detail::DateForm::None && office::detail::isDateSerialShown(*serial, date1904);
+        text = office::detail::formattedNumberText(*serial, *own, date1904);
+        kind = date ? office::CellKind::Date : office::CellKind::Number;
+    }
+
+    CalculatedSheet calculatedSheet(const office::Sheet& stored, const office::UncalculatedFormulas& uncalculated,
+        const office::Sheet& calculated, bool date1904)
     {
         CalculatedSheet sheet;
         std::vector<Result> results;
         results.reserve(uncalculated.places.size());
         for (const Place& place : uncalculated.places) {
-            const office::CellKind kind = calculated.cellKind(place.row, place.column);
+            office::CellKind kind = calculated.cellKind(place.row, place.column);
             const QString shown = calculated.cellText(place.row, place.column);
-            const QString text = kind == office::CellKind::Date ? libreOfficesDay(shown) : shown;
+            QString text = kind == office::CellKind::Date ? libreOfficesDay(shown) : shown;
             if (kind != office::CellKind::Error || text != UnknownFunction) {
+                showByOwnForm(uncalculated, place, date1904, text, kind);
                 results.push_back({ place, text, kind });
                 continue;
             }
@@ -165,8 +196,8 @@ std::unique_ptr<office::Workbook> withCalculatedResults(
     for (qsizetype i = 0; i < names.size() && size_t(i) < calculated.size(); ++i) {
         const office::Sheet* stored = asStored->sheet(names.at(i));
         if (calculated[size_t(i)] && stored)
-            sheets[size_t(i)]
-                = calculatedSheet(*stored, asStored->uncalculatedFormulas(names.at(i)), *calculated[size_t(i)]);
+            sheets[size_t(i)] = calculatedSheet(
+                *stored, asStored->uncalculatedFormulas(names.at(i)), *calculated[size_t(i)], asStored->date1904());
     }
     return std::make_unique<WorkbookWithResults>(std::move(asStored), std::move(sheets));
 }

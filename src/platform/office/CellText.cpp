@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -750,6 +751,48 @@ QString isoDateText(const QString& iso)
     if (time.isValid())
         return time.toString(QStringLiteral("HH:mm:ss"));
     return iso;
+}
+
+QString formattedNumberText(double number, DateForm form, bool date1904)
+{
+    if (form == DateForm::None || !isDateSerialShown(number, date1904))
+        return generalNumberText(number);
+    if (form == DateForm::Date || form == DateForm::DateMilliseconds)
+        return dateSerialText(number, date1904, form == DateForm::DateMilliseconds);
+    return clockText(number, form, date1904);
+}
+
+std::optional<double> dateTextSerial(const QString& text, bool date1904)
+{
+    static const QRegularExpression Day(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}))"));
+    static const QRegularExpression Clock(QStringLiteral(R"(^(\d{1,9}):(\d{2})(?::(\d{2}(?:\.\d+)?))?$)"));
+    double serial = 0;
+    QString time = text;
+    if (const QRegularExpressionMatch day = Day.match(text); day.hasMatch()) {
+        const QDate date(day.captured(1).toInt(), day.captured(2).toInt(), day.captured(3).toInt());
+        if (!date.isValid())
+            return std::nullopt;
+        // The spreadsheet program's 1900 count holds a 29 February 1900, so a day before March
+        // is one less than its distance from 1899-12-30.
+        const QDate origin = date1904  ? QDate(1904, 1, 1)
+            : date < QDate(1900, 3, 1) ? QDate(1899, 12, 31)
+                                       : QDate(1899, 12, 30);
+        serial = double(origin.daysTo(date));
+        time = text.mid(day.capturedEnd());
+        if (time.isEmpty())
+            return serial;
+        if (time.front() != u' ' && time.front() != u'T')
+            return std::nullopt;
+        time.remove(0, 1);
+    } else if (text.startsWith(u'T')) {
+        time.remove(0, 1);
+    }
+    const QRegularExpressionMatch clock = Clock.match(time);
+    if (!clock.hasMatch())
+        return std::nullopt;
+    const double seconds
+        = clock.captured(1).toDouble() * 3600 + clock.captured(2).toDouble() * 60 + clock.captured(3).toDouble();
+    return serial + seconds / 86400;
 }
 
 } // namespace office::detail

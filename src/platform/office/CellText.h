@@ -5,6 +5,7 @@
 // " HH:mm:ss" when the value carries a time of day, "HH:mm:ss" alone for a pure time).
 
 #include <QString>
+#include <optional>
 
 namespace office::detail {
 
@@ -113,5 +114,17 @@ QString clockText(double serial, DateForm form, bool date1904 = false);
 
 // "2026-12-12T10:11:12" (the ISO form of a t="d" cell) in the same display as a serial.
 QString isoDateText(const QString& iso);
+
+// A number as a cell of number format `form` shows it, where `form` shows a date or time and the
+// number lies in the years a spreadsheet shows (isDateSerialShown); else the number as
+// generalNumberText shows it.
+QString formattedNumberText(double number, DateForm form, bool date1904 = false);
+
+// The serial of the 1900 date system (or the 1904 one) a date or time shows as, in the program's
+// display ("2026-12-12", "2026-12-12 10:11:12", "10:11:12", a duration "255:10:10", to the
+// fraction of a second it shows) or in ISO form ("2026-12-12T10:11:12"); a time alone is that
+// fraction of a day. A day before 1 March 1900 counts as the spreadsheet program counts it, from
+// 1900-01-01 as day 1. Nothing for a text that is none of these.
+std::optional<double> dateTextSerial(const QString& text, bool date1904 = false);
 
 } // namespace office::detail

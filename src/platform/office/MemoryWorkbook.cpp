@@ -468,9 +468,7 @@ bool MemorySheet::setFormattedNumber(int row, int column, double number, DateFor
         return setValue(row, column, number, CellKind::Number);
     if (form == DateForm::Date)
         return setValue(row, column, number, CellKind::Date);
-    if (form == DateForm::DateMilliseconds)
-        return setCell(row, column, dateSerialText(number, m_date1904, true), CellKind::Date);
-    return setCell(row, column, clockText(number, form, m_date1904), CellKind::Date);
+    return setCell(row, column, formattedNumberText(number, form, m_date1904), CellKind::Date);
 }
 
 bool MemorySheet::setSharedText(int row, int column, quint32 index)

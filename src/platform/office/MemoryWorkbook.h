@@ -131,6 +131,8 @@ public:
     CellRange usedRange() const override;
     QString cellText(int row, int column) const override;
     CellKind cellKind(int row, int column) const override;
+    // Whether the sheet's date serials count from 1904.
+    bool date1904() const { return m_date1904; }
 
     // A text kept in the sheet: where it starts, how many UTF-16 units it has, and whether it is
     // kept one byte a character (each character below 256) or in runs: a text of Chinese with

@@ -535,8 +535,10 @@ namespace {
                         skipElement();
                     }
                 }
-                if (formula && !(data && m_savedBySpreadsheet) && holdsPlaceholder(sheet, row, column, m_zeroNumber))
+                if (formula && !(data && m_savedBySpreadsheet) && holdsPlaceholder(sheet, row, column, m_zeroNumber)) {
                     sheet.uncalculated().add(sheet.name(), row, column, true);
+                    sheet.uncalculated().showBy(row, column, form);
+                }
                 column = int(std::min<qint64>(qint64(column) + across, MaxColumns + 1));
             }
         }

@@ -55,6 +55,27 @@ void UncalculatedFormulas::add(const QString& sheetName, int row, int column, bo
         insertSorted(emptyTexts, place);
 }
 
+void UncalculatedFormulas::showBy(int row, int column, detail::DateForm form)
+{
+    const std::pair<Place, detail::DateForm> own { Place { row, column }, form };
+    const auto at = std::lower_bound(ownForms.begin(), ownForms.end(), own,
+        [](const auto& stored, const auto& wanted) { return stored.first < wanted.first; });
+    if (at != ownForms.end() && at->first == own.first)
+        at->second = form;
+    else
+        ownForms.insert(at, own);
+}
+
+std::optional<detail::DateForm> UncalculatedFormulas::ownForm(int row, int column) const
+{
+    const Place place { row, column };
+    const auto at = std::lower_bound(ownForms.begin(), ownForms.end(), place,
+        [](const auto& stored, const Place& wanted) { return stored.first < wanted; });
+    if (at == ownForms.end() || at->first != place)
+        return std::nullopt;
+    return at->second;
+}
+
 const UncalculatedFormulas& Workbook::uncalculatedFormulas(const QString&) const
 {
     static const UncalculatedFormulas none;

@@ -13,13 +13,16 @@
 // in .csv the non-empty fields. It need not start at A1.
 
 #include "platform/ErrorText.h"
+#include "platform/office/CellText.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace office {
@@ -90,6 +93,12 @@ struct UncalculatedFormulas {
     // shows as an empty cell where it does not calculate the formula, as it does a link's.
     std::vector<Place> emptyTexts;
 
+    // Of them, those whose own number format the reader knows, with that format: a calculated
+    // result shows by it, as the spreadsheet program shows a file it opens (a General cell its
+    // number, whatever the formula), not by the format LibreOffice infers for it. In order of
+    // rows, then columns.
+    std::vector<std::pair<Place, detail::DateForm>> ownForms;
+
     bool isEmpty() const { return count == 0; }
     // What the file holds for these formulas, as a refusal says it after "单元格…是公式，": no
     // result, or a result the file itself says is stale (a spreadsheet calculates it again on
@@ -100,6 +109,10 @@ struct UncalculatedFormulas {
     // Counts the formula at row, column of `sheetName`; cells come row by row, as readers meet them.
     // An `emptyText` is a placeholder too.
     void add(const QString& sheetName, int row, int column, bool placeholder, bool emptyText = false);
+    // The own number format of the formula at row, column, counted by add() before.
+    void showBy(int row, int column, detail::DateForm form);
+    // The own number format of the formula at row, column; nothing where the reader did not say.
+    std::optional<detail::DateForm> ownForm(int row, int column) const;
 };
 
 // A formula of a sheet as the program read it: its cell and its text in A1 form, with its "="

@@ -475,9 +475,10 @@ namespace {
                 if (stale)
                     m_in.fail();
                 const quint16 format = m_in.u16();
-                stored = m_sheet->setFormattedNumber(
-                    sheetRow, sheetColumn, 0, format < m_dateForms.size() ? m_dateForms[format] : DateForm::None);
+                const DateForm form = format < m_dateForms.size() ? m_dateForms[format] : DateForm::None;
+                stored = m_sheet->setFormattedNumber(sheetRow, sheetColumn, 0, form);
                 m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, true);
+                m_sheet->uncalculated().showBy(sheetRow, sheetColumn, form);
                 break;
             }
             default:

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <future>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace office::detail {
@@ -592,7 +593,11 @@ namespace {
             const bool placeholderZero
                 = m_type == ValueType::Number && parseNumber(std::string_view(m_value), number) && number == 0;
             m_sheet.uncalculated().add(m_part.name, m_cellRow, m_column, noResult || placeholderZero);
+            m_sheet.uncalculated().showBy(m_cellRow, m_column, styleForm());
         }
+
+        // What the number format of the cell being read makes of a number.
+        DateForm styleForm() const { return m_style < m_dateForms.size() ? m_dateForms[m_style] : DateForm::None; }
 
         // A date of January or February 1900 by its serial: the spreadsheet program counts its days
         // from 1900-01-01 as day 1, LibreOffice from 1899-12-30 as day 0, so LibreOffice reading
@@ -663,17 +668,26 @@ namespace {
                 case ValueType::Error:
                     stored = m_sheet.setCell(row, column, valueText(), CellKind::Error);
                     break;
-                case ValueType::IsoDate:
-                    stored = m_sheet.setCell(row, column, isoDateText(valueText()), CellKind::Date);
+                case ValueType::IsoDate: {
+                    // The spreadsheet program keeps an ISO date as its serial and shows it by the
+                    // cell's format, as any number: without a date format, the number.
+                    const std::optional<double> serial = dateTextSerial(valueText(), m_sheet.date1904());
+                    if (!serial) {
+                        stored = m_sheet.setCell(row, column, isoDateText(valueText()), CellKind::Date);
+                        break;
+                    }
+                    if (earlyDate(*serial, styleForm()))
+                        m_readOtherwise = true;
+                    stored = m_sheet.setFormattedNumber(row, column, *serial, styleForm());
                     break;
+                }
                 default: {
                     double number = 0;
                     if (!parseNumber(std::string_view(m_value), number))
                         failAtCell(QStringLiteral("数值“%1”无效").arg(valueText()));
-                    const DateForm form = m_style < m_dateForms.size() ? m_dateForms[m_style] : DateForm::None;
-                    if (earlyDate(number, form))
+                    if (earlyDate(number, styleForm()))
                         m_readOtherwise = true;
-                    stored = m_sheet.setFormattedNumber(row, column, number, form);
+                    stored = m_sheet.setFormattedNumber(row, column, number, styleForm());
                 }
                 }
             }

@@ -168,8 +168,9 @@ const ExcelResult PaidOrderResults[] = {
     { "=R2C6", "面积 m2 加急", CellKind::Text }, // 面积 m 加急
     { R"(=IF(ISNA(R3C6),&quot;缺&quot;,R3C6))", "缺", CellKind::Text }, // 0
     { "=AND(R2C,R3C)", "FALSE", CellKind::Boolean }, // #VALUE!
-    { "=DATE(1900,1,15)", "1900-01-15", CellKind::Date }, // 1900-01-16
-    { "=DATE(1900,2,28)", "1900-02-28", CellKind::Date }, // 1900-02-29
+    // The cells are General: the spreadsheet program shows a General cell of a file it opens as its number.
+    { "=DATE(1900,1,15)", "15", CellKind::Number }, // 1900-01-16
+    { "=DATE(1900,2,28)", "59", CellKind::Number }, // 1900-02-29
     { "=DAY(R3C2)", "5", CellKind::Number }, // 4
 };
 
@@ -307,8 +308,8 @@ TEST_F(CalculatedWorkbookResultsTest, LibreOfficeCalculatesTheProgramsReading)
             QByteArray(R"(<c r="D12"><f>AND(D$2,D$3)</f></c>)") })
         EXPECT_TRUE(handedSheet.contains(cell)) << cell.toStdString();
     const office::Sheet& sheet = *std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单"));
-    officetest::expectCells(
-        sheet, { { 13, 4, "1900-01-15", CellKind::Date }, { 14, 4, "1900-02-28", CellKind::Date } });
+    // D13 and D14 are General: the spreadsheet program shows a General cell of a file it opens as its number.
+    officetest::expectCells(sheet, { { 13, 4, "15", CellKind::Number }, { 14, 4, "59", CellKind::Number } });
 }
 
 struct SheetsCase {
@@ -547,6 +548,57 @@ TEST_P(HandedWorkbookTest, IsTheProgramsReadingWhereTheCopyHoldsIt)
 INSTANTIATE_TEST_SUITE_P(Xlsx, HandedWorkbookTest, ::testing::ValuesIn(HandedCases),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// A formula's result shows by its cell's own number format, as the spreadsheet program shows a file
+// it opens: a General cell its number, a date cell its date, a time cell its time, whatever format
+// LibreOffice inferred for the result and saved with it (a date for "=A1+1" over a date, a date and
+// time for "=NOW()"). The spreadsheet program infers a format only for a formula typed in.
+TEST_F(CalculatedWorkbookResultsTest, ResultsShowByTheCellsOwnFormat)
+{
+    // The file's styles: General, a date, a time of day. The copy's: General, LibreOffice's inferred
+    // date, date and time, and time.
+    const QByteArray fileStyles
+        = R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="21"/></cellXfs>)";
+    const QByteArray copyStyles
+        = R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="21"/></cellXfs>)";
+    const struct {
+        const char* name;
+        int ownStyle; // of the file's formula cell
+        const char* copyCell; // LibreOffice's result: its style and value
+        const char* shown;
+        CellKind kind;
+    } cases[] = {
+        { "a date result in a General cell", 0, R"(s="1"><v>45419</v>)", "45419", CellKind::Number },
+        { "a date and time in a General cell", 0, R"(s="2"><v>45418.4375</v>)", "45418.4375", CellKind::Number },
+        { "a time in a General cell", 0, R"(s="3"><v>0.4375</v>)", "0.4375", CellKind::Number },
+        // LibreOffice's serial 16 is its 1900-01-15, the spreadsheet program's 15.
+        { "an early date in a General cell", 0, R"(s="1"><v>16</v>)", "15", CellKind::Number },
+        { "a number in a date cell", 1, R"(><v>45419</v>)", "2024-05-07", CellKind::Date },
+        { "a date and time in a date cell", 1, R"(s="2"><v>45418.4375</v>)", "2024-05-06 10:30:00", CellKind::Date },
+        { "a date in a time cell", 2, R"(s="2"><v>45418.4375</v>)", "10:30:00", CellKind::Date },
+        { "a number in a General cell", 0, R"(><v>12.5</v>)", "12.5", CellKind::Number },
+        { "a text in a date cell", 1, R"( t="inlineStr"><is><t>未付</t></is>)", "未付", CellKind::Text },
+        { "a truth value in a date cell", 1, R"( t="b"><v>1</v>)", "TRUE", CellKind::Boolean },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("订单.xlsx"));
+        officetest::writeZip(file,
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"><v>45418</v></c><c r="B1" s=")"
+                    + QByteArray::number(c.ownStyle) + R"("><f>A1+1</f></c></row>)",
+                fileStyles));
+        testsupport::CalculationScript calculation;
+        answerWith(calculation,
+            officetest::minimalXlsx(
+                R"(<row r="1"><c r="A1" s="1"><v>45418</v></c><c r="B1" )" + QByteArray(c.copyCell) + "</c></row>",
+                copyStyles));
+        const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
+        const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
+        ASSERT_NE(workbook, nullptr);
+        officetest::expectCells(*workbook->sheet(QStringLiteral("Data")),
+            { { 1, 1, "2024-05-06", CellKind::Date }, { 1, 2, c.shown, c.kind } });
+    }
+}
+
 // A copy whose sheet ends before a formula of the file is not the file's copy.
 TEST_F(CalculatedWorkbookResultsTest, ACopyWithoutTheFormulasPlacesIsRefused)
 {
@@ -664,7 +716,7 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, FormulasReadTheCellsAsTheSpread
 // An .xlsx's dates before 1 March 1900 read by its formulas as the spreadsheet program reads them.
 // The program's results follow its 1900 date system, whose day 1 is 1900-01-01 and which counts a
 // 29 February 1900: serial 5 is 1900-01-05, 59 is 1900-02-28, and an ISO date of 1900-01-15
-// (t="d") is 15. LibreOffice, reading the file itself, counts from 1899-12-30 without that day and
+// (t="d", shown as a date) is 15. LibreOffice, reading the file itself, counts from 1899-12-30 without that day and
 // takes serial 5 for 1900-01-04 (its results in the comments).
 TEST_F(CalculatedWorkbookResultsLibreOfficeTest, EarlyDatesOfAnXlsxAreTheSpreadsheetsDays)
 {
@@ -681,7 +733,7 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, EarlyDatesOfAnXlsxAreTheSpreads
         { "IF(D1,DAY(B1),0)", "28", CellKind::Number }, // 27
     };
     QByteArray rows = R"(<row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="1"><v>59</v></c>)"
-                      R"(<c r="C1" t="d"><v>1900-01-15</v></c><c r="D1" t="b"><v>1</v></c></row>)";
+                      R"(<c r="C1" s="1" t="d"><v>1900-01-15</v></c><c r="D1" t="b"><v>1</v></c></row>)";
     int row = 2;
     for (const Early& early : formulas) {
         const QByteArray r = QByteArray::number(row++);
@@ -703,7 +755,7 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, EarlyDatesOfAnXlsxAreTheSpreads
 }
 
 // A workbook that counts its dates from 1904: a date's number is its day in that count
-// (1904-01-02 is 1, as the spreadsheet program gives it), and a date result its day.
+// (1904-01-02 is 1, as the spreadsheet program gives it), and so is a date result's.
 TEST_F(CalculatedWorkbookResultsLibreOfficeTest, A1904WorkbooksResultsAreItsDays)
 {
     const QString file = path(QStringLiteral("mac.xls"));
@@ -719,8 +771,37 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, A1904WorkbooksResultsAreItsDays
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
         << std::get<QString>(opened).toStdString();
     officetest::expectCells(*std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单")),
-        { { 1, 1, "1904-01-02", CellKind::Date }, { 1, 2, "1", CellKind::Number },
-            { 1, 3, "1904-01-03", CellKind::Date } });
+        // C1 is General: the spreadsheet program shows a General cell of a file it opens as its number.
+        { { 1, 1, "1904-01-02", CellKind::Date }, { 1, 2, "1", CellKind::Number }, { 1, 3, "2", CellKind::Number } });
+}
+
+// LibreOffice shows "=A1+1" over a date, "=NOW()" and "=DATE(…)" as dates in a General cell; the
+// spreadsheet program shows the General cells of a file it opens as their numbers and the date
+// cells as dates, and so does the program.
+TEST_F(CalculatedWorkbookResultsLibreOfficeTest, ResultsShowByTheCellsOwnFormat)
+{
+    const QString file = path(QStringLiteral("订单.xlsx"));
+    officetest::writeZip(file,
+        officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"><v>45418</v></c><c r="B1"><f>A1+1</f></c>)"
+                                R"(<c r="C1" s="1"><f>A1+1</f></c><c r="D1"><f>NOW()</f></c>)"
+                                R"(<c r="E1"><f>DATE(2024,5,7)</f></c><c r="F1" s="1"><f>A1*1+2</f></c>)"
+                                R"(<c r="G1" s="1"><f>TODAY()</f></c></row>)",
+            DateStyles));
+    const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
+    const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
+    ASSERT_NE(workbook, nullptr);
+    const office::Sheet& sheet = *workbook->sheet(QStringLiteral("Data"));
+    officetest::expectCells(sheet,
+        { { 1, 2, "45419", CellKind::Number }, { 1, 3, "2024-05-07", CellKind::Date },
+            { 1, 5, "45419", CellKind::Number }, { 1, 6, "2024-05-08", CellKind::Date } });
+    // NOW() a number past 2024-05-06 with its time of day; TODAY() a day.
+    bool number = false;
+    EXPECT_GT(sheet.cellText(1, 4).toDouble(&number), 45418) << sheet.cellText(1, 4).toStdString();
+    EXPECT_TRUE(number) << sheet.cellText(1, 4).toStdString();
+    EXPECT_EQ(sheet.cellKind(1, 4), CellKind::Number);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)")).match(sheet.cellText(1, 7)).hasMatch())
+        << sheet.cellText(1, 7).toStdString();
+    EXPECT_EQ(sheet.cellKind(1, 7), CellKind::Date);
 }
 
 // Sheets LibreOffice renames ("a" beside "A") or drops (a name in apostrophes) are found by the

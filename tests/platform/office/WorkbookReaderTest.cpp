@@ -10,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <xlsxwriter.h>
 
 using office::CellKind;
@@ -484,7 +485,8 @@ TEST_F(WorkbookReaderTest, XlsxPartsWrittenByHandCoverErrorsInlineStringsAndMiss
             { 2, 2, "#N/A", CellKind::Error }, { 2, 3, "内联", CellKind::Text },
             { 2, 4, "2026年12月12日", CellKind::Date }, { 2, 5, " 前后空格 ", CellKind::Text },
             { 3, 1, "AB", CellKind::Text }, { 3, 2, "line\rbreak", CellKind::Text }, { 3, 3, "公式", CellKind::Text },
-            { 7, 6, "42", CellKind::Number }, { 7, 7, "2026-12-12 08:30:00", CellKind::Date },
+            // G7 is General: the spreadsheet program keeps an ISO date as its serial and shows it so.
+            { 7, 6, "42", CellKind::Number }, { 7, 7, "46368.3541666667", CellKind::Number },
             { 7, 8, "", CellKind::Empty },
             { 7, 1, "0123", CellKind::Text }, // typed as '0123: the apostrophe is a style, not text
         });
@@ -531,6 +533,43 @@ TEST_F(WorkbookReaderTest, Date1904WorkbooksCountFrom1904)
             R"(<row r="1"><c r="A1" s="1"><v>1</v></c></row>)", xfs, {}, R"(<workbookPr date1904="1"/>)"));
     EXPECT_EQ(Workbook::open(path(QStringLiteral("mac.xlsx")))->sheet(QStringLiteral("Data"))->cellText(1, 1),
         QStringLiteral("1904-01-02"));
+}
+
+// A cell of the ISO date type (t="d") holds the serial of its date, which the spreadsheet program
+// shows by the cell's number format as any number: a General cell shows the serial, a date cell the
+// date, a time cell the time; a day before 1 March 1900 and a workbook counting from 1904 count as
+// its serials do.
+TEST_F(WorkbookReaderTest, XlsxIsoDatesShowByTheirCellsFormat)
+{
+    const QByteArray xfs
+        = R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/></numFmts>)"
+          R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="21"/></cellXfs>)";
+    const struct {
+        const char* iso;
+        int style;
+        bool date1904;
+        const char* text;
+        CellKind kind;
+    } cases[] = {
+        { "2026-12-12T08:30:00", 0, false, "46368.3541666667", CellKind::Number },
+        { "2026-12-12", 0, false, "46368", CellKind::Number },
+        { "T10:11:12", 0, false, "0.424444444444444", CellKind::Number },
+        { "1900-01-15", 0, false, "15", CellKind::Number },
+        { "1904-01-02", 0, true, "1", CellKind::Number },
+        { "2026-12-12T08:30:00", 1, false, "2026年12月12日", CellKind::Date },
+        { "2026-12-12T08:30:00", 2, false, "2026-12-12 08:30:00", CellKind::Date },
+        { "2026-12-12T08:30:00", 3, false, "8:30:00", CellKind::Date },
+        { "1904-01-02", 2, true, "1904-01-02", CellKind::Date },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.iso) + " style " + std::to_string(c.style));
+        officetest::writeZip(path(QStringLiteral("iso.xlsx")),
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" t="d" s=")" + QByteArray::number(c.style) + R"("><v>)"
+                    + QByteArray(c.iso) + "</v></c></row>",
+                xfs, {}, c.date1904 ? QByteArray(R"(<workbookPr date1904="1"/>)") : QByteArray()));
+        expectCells(*Workbook::open(path(QStringLiteral("iso.xlsx")))->sheet(QStringLiteral("Data")),
+            { { 1, 1, c.text, c.kind } });
+    }
 }
 
 TEST_F(WorkbookReaderTest, CsvInUtf8AndGbkKeepsFieldsAsWritten)
