@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <tuple>
 
 namespace office::detail {
 
@@ -262,21 +264,68 @@ namespace {
         { DateForm::ChineseWeekdayLong, u"aaaa" },
     };
 
+    // The codes of a Japanese locale ([$-411]) shown as they lay their value out: the era and its year.
+    constexpr LaidOutCode JapaneseEraCodes[] = {
+        { DateForm::JapaneseEraYear, u"e" },
+        { DateForm::JapaneseEraYearPadded, u"ee" },
+        { DateForm::JapaneseEraLetter, u"g" },
+        { DateForm::JapaneseEraCharacter, u"gg" },
+        { DateForm::JapaneseEraName, u"ggg" },
+        { DateForm::JapaneseEraNameYear, u"ggge" },
+        { DateForm::JapaneseEraNameYearMark, u"ggge年" },
+    };
+
     const char16_t* laidOutCodeOf(DateForm form)
     {
-        for (const LaidOutCode& laidOut : LaidOutCodes) {
-            if (laidOut.form == form)
-                return laidOut.code;
+        for (const std::span<const LaidOutCode> codes :
+            { std::span<const LaidOutCode>(LaidOutCodes), std::span<const LaidOutCode>(JapaneseEraCodes) }) {
+            for (const LaidOutCode& laidOut : codes) {
+                if (laidOut.form == form)
+                    return laidOut.code;
+            }
         }
         return nullptr;
     }
 
-    // A format code's first section as LaidOutCodes writes it, or nothing where it cannot be one of
-    // them: a bracket other than a Chinese locale's ([$-804]), such as [DBNum1] (numbers in Chinese
-    // words), a system form ([$-F400]), another language's or a colour, or a fill or text mark.
-    std::optional<QString> laidOutCode(const QString& formatCode)
+    // The eras of the Japanese calendar from the day each began, the latest first, as the
+    // spreadsheet program counts them: its first day is year 1 of the era, and the year of the era
+    // goes on with the calendar's years. Its serials begin in Meiji 33.
+    struct JapaneseEra {
+        CivilDate from;
+        char16_t letter;
+        const char16_t* name; // the first character is the era's short form (gg)
+    };
+
+    constexpr JapaneseEra JapaneseEras[] = {
+        { { 2019, 5, 1 }, u'R', u"令和" },
+        { { 1989, 1, 8 }, u'H', u"平成" },
+        { { 1926, 12, 25 }, u'S', u"昭和" },
+        { { 1912, 7, 30 }, u'T', u"大正" },
+        { { 1868, 9, 8 }, u'M', u"明治" },
+    };
+
+    const JapaneseEra& japaneseEra(const CivilDate& date)
+    {
+        for (const JapaneseEra& era : JapaneseEras) {
+            if (std::tuple(date.year, date.month, date.day) >= std::tuple(era.from.year, era.from.month, era.from.day))
+                return era;
+        }
+        return JapaneseEras[std::size(JapaneseEras) - 1];
+    }
+
+    // A format code's first section as LaidOutCodes (or, in Japanese, JapaneseEraCodes) writes it,
+    // or nothing where it cannot be one of them: a bracket other than a Chinese or Japanese locale's
+    // ([$-804], [$-411]), such as [DBNum1] (numbers in Chinese words), a system form ([$-F400]),
+    // another language's or a colour, or a fill or text mark.
+    struct CodeLaidOut {
+        QString code;
+        bool japanese = false;
+    };
+
+    std::optional<CodeLaidOut> laidOutCode(const QString& formatCode)
     {
         QString code;
+        bool japanese = false;
         bool inQuotes = false;
         for (qsizetype i = 0; i < formatCode.size(); ++i) {
             const QChar ch = formatCode.at(i);
@@ -296,7 +345,7 @@ namespace {
                     code += formatCode.at(i);
                 break;
             case ';':
-                return code;
+                return CodeLaidOut { code, japanese };
             case '_':
             case '*':
             case '@':
@@ -307,9 +356,11 @@ namespace {
                     return std::nullopt;
                 bool ok = false;
                 const uint locale = formatCode.mid(i + 3, close - i - 3).toUInt(&ok, 16);
-                // Chinese is language 4 of every region.
-                if (!ok || (locale & 0x3FF) != 0x04)
+                // Chinese is language 4 of every region, Japanese language 0x11.
+                const uint language = locale & 0x3FF;
+                if (!ok || (language != 0x04 && language != 0x11))
                     return std::nullopt;
+                japanese = japanese || language == 0x11;
                 i = close;
                 break;
             }
@@ -317,7 +368,7 @@ namespace {
                 code += ch.unicode() < 0x80 ? ch.toLower() : ch;
             }
         }
-        return code;
+        return CodeLaidOut { code, japanese };
     }
 
     // A value as a code of LaidOutCodes lays it out; the 12-hour marks as LibreOffice shows them for
@@ -366,6 +417,17 @@ namespace {
             case u's':
                 number(secondsOfDay % 60, run > 1);
                 break;
+            case u'e':
+                number(date.year - japaneseEra(date).from.year + 1, run > 1);
+                break;
+            case u'g': {
+                const JapaneseEra& era = japaneseEra(date);
+                if (run == 1)
+                    text += QChar(era.letter);
+                else
+                    text += run == 2 ? QStringView(era.name, 1) : QStringView(era.name);
+                break;
+            }
             case u'.':
                 text += u'.';
                 for (qint64 place = perSecond / 10; place > 0; place /= 10)
@@ -607,10 +669,12 @@ DateForm dateForm(int numFmtId, const QString& formatCode)
     // date (Gnumeric numbers its own formats from 50 on): the code decides.
     if (formatCode.isEmpty())
         return builtInDateForm(numFmtId);
-    if (const std::optional<QString> code = laidOutCode(formatCode)) {
-        for (const LaidOutCode& laidOut : LaidOutCodes) {
-            if (*code == QStringView(laidOut.code))
-                return laidOut.form;
+    if (const std::optional<CodeLaidOut> laidOut = laidOutCode(formatCode)) {
+        const std::span<const LaidOutCode> known = laidOut->japanese ? std::span<const LaidOutCode>(JapaneseEraCodes)
+                                                                     : std::span<const LaidOutCode>(LaidOutCodes);
+        for (const LaidOutCode& code : known) {
+            if (laidOut->code == QStringView(code.code))
+                return code.form;
         }
     }
     // Only the first section decides (positive numbers); skip quoted text, escaped and

@@ -80,6 +80,15 @@ enum class DateForm : quint8 {
     DurationTenths,
     DurationHundredths,
     DurationThousandths,
+    // The Japanese calendar's era, where the code is in Japanese ([$-411]): the year of the era (e,
+    // ee in two digits) and its name (g its letter, gg its first character, ggg its whole name).
+    JapaneseEraYear, // e
+    JapaneseEraYearPadded, // ee
+    JapaneseEraLetter, // g: M, T, S, H, R
+    JapaneseEraCharacter, // gg: 明, 大, 昭, 平, 令
+    JapaneseEraName, // ggg: 明治, 大正, 昭和, 平成, 令和
+    JapaneseEraNameYear, // ggge
+    JapaneseEraNameYearMark, // ggge"年"
 };
 
 // A format by its code where the file gives one, whatever its number. A code that is one of the
@@ -94,7 +103,9 @@ enum class DateForm : quint8 {
 // formats as its Chinese versions have them (dates 14-17, 27-30, 36, 50-54, 57-58; 22 to the minute; 31 a Chinese
 // date; 18, 19 12-hour clocks, 21 h:mm:ss, 32-35, 55-56 Chinese times; h:mm 20; mm:ss 45, [h]:mm:ss 46, mm:ss.0 47),
 // every other number a number. The day of the week in Chinese (aaa, aaaa) shows as the shop's
-// Chinese locale shows it.
+// Chinese locale shows it. A code in Japanese ([$-411], any region) that shows the era and its year
+// alone (e, ee, g, gg, ggg, ggge, ggge"年") shows them as the spreadsheet program does; with a day,
+// month or year of its own it is a date in the one form.
 DateForm dateForm(int numFmtId, const QString& formatCode);
 // Whether a number format shows its value as a date or time.
 inline bool isDateFormat(int numFmtId, const QString& formatCode)

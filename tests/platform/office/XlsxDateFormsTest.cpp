@@ -150,6 +150,29 @@ const DateCase Cases[] = {
     { "ChineseWeekday", false, 46368.5, "aaa", "六", CellKind::Date, true },
     { "ChineseWeekdayLong", false, 46368.5, "aaaa", "星期六", CellKind::Date, true },
     { "ChineseWeekdayIn1904", true, 46368.5, "[$-804]aaaa", "星期五", CellKind::Date, true },
+    // The Japanese calendar's era and its year in a Japanese code, as the spreadsheet program shows
+    // them: the eras begin on 1912-07-30 (Taishō), 1926-12-25 (Shōwa), 1989-01-08 (Heisei) and
+    // 2019-05-01 (Reiwa); 1900 is Meiji 33, and the 1904 system's 2024-05-07 is Reiwa 6 too.
+    { "JapaneseEraYear", false, 45419, "[$-411]e", "6", CellKind::Date, true },
+    { "JapaneseEraYearPadded", false, 45419, "[$-411]ee", "06", CellKind::Date, true },
+    { "JapaneseEraLetter", false, 45419, "[$-411]g", "R", CellKind::Date, true },
+    { "JapaneseEraCharacter", false, 45419, "[$-411]gg", "令", CellKind::Date, true },
+    { "JapaneseEraName", false, 45419, "[$-411]ggg", "令和", CellKind::Date, true },
+    { "JapaneseEraNameAndYear", false, 45419, "[$-411]ggge\"年\"", "令和6年", CellKind::Date, true },
+    { "LastDayOfHeisei", false, 43585, "[$-411]ggge", "平成31", CellKind::Date, true },
+    { "FirstDayOfReiwa", false, 43586, "[$-411]ggge", "令和1", CellKind::Date, true },
+    { "LastDayOfShowa", false, 32515, "[$-411]ggge", "昭和64", CellKind::Date, true },
+    { "FirstDayOfHeisei", false, 32516, "[$-411]ggge", "平成1", CellKind::Date, true },
+    { "LastDayOfTaisho", false, 9855, "[$-411]ggge", "大正15", CellKind::Date, true },
+    { "FirstDayOfShowa", false, 9856, "[$-411]ggge", "昭和1", CellKind::Date, true },
+    { "LastDayOfMeiji", false, 4594, "[$-411]ggge", "明治45", CellKind::Date, true },
+    { "FirstDayOfTaisho", false, 4595, "[$-411]ggge", "大正1", CellKind::Date, true },
+    // LibreOffice counts serial 1 as 1899-12-31, Meiji 32.
+    { "FirstDayOfTheCount", false, 1, "[$-411]ggge", "明治33", CellKind::Date, false },
+    { "JapaneseEraIn1904", true, 43957, "[$-411]ggge", "令和6", CellKind::Date, true },
+    // A Japanese date with its month and day is a date in the one form, which the order import
+    // reads; LibreOffice shows it in Japanese.
+    { "JapaneseEraDate", false, 45419, "[$-411]ggge\"年\"m\"月\"d\"日\"", "2024-05-07", CellKind::Date, false },
     // Minutes and seconds, and hours counted on, with the fraction of a second their codes show.
     { "MinutesSecondsAndHundredths", false, (2 * 3600 + 5 * 60 + 10.3456) / Day, "mm:ss.00", "05:10.35", CellKind::Date,
         true },
