@@ -134,6 +134,26 @@ namespace {
         std::vector<CalculatedSheet> m_sheets;
     };
 
+    // Whether a format counts time on (a duration): its number is no day of the calendar.
+    bool countsTimeOn(office::detail::DateForm form)
+    {
+        using office::detail::DateForm;
+        switch (form) {
+        case DateForm::Duration:
+        case DateForm::DurationTenths:
+        case DateForm::DurationHundredths:
+        case DateForm::DurationThousandths:
+        case DateForm::HoursMinutesElapsed:
+        case DateForm::HoursElapsed:
+        case DateForm::MinutesElapsed:
+        case DateForm::MinutesAloneElapsed:
+        case DateForm::SecondsElapsed:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // A number or date result as the cell's own number format shows it, where the reader knows
     // that format. LibreOffice shows a formula's result in a cell formatted General by the format
     // it infers from the formula (a date for "=B2+1" over a date, a date and time for "=NOW()"),
@@ -152,6 +172,12 @@ namespace {
             serial = text.toDouble(&number);
             if (!number)
                 return;
+            // A number LibreOffice gave in a cell the file shows as a date is a day of its count,
+            // as libreOfficesDay reads a date result: before 1 March 1900 the spreadsheet program's
+            // serial of that day is one less.
+            if (!date1904 && *own != office::detail::DateForm::None && !countsTimeOn(*own) && *serial >= 1
+                && *serial < 61)
+                *serial -= 1;
         } else {
             serial = office::detail::dateTextSerial(text, date1904);
             if (!serial)

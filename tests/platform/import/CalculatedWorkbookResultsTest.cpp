@@ -554,10 +554,10 @@ INSTANTIATE_TEST_SUITE_P(Xlsx, HandedWorkbookTest, ::testing::ValuesIn(HandedCas
 // time for "=NOW()"). The spreadsheet program infers a format only for a formula typed in.
 TEST_F(CalculatedWorkbookResultsTest, ResultsShowByTheCellsOwnFormat)
 {
-    // The file's styles: General, a date, a time of day. The copy's: General, LibreOffice's inferred
-    // date, date and time, and time.
-    const QByteArray fileStyles
-        = R"(<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="21"/></cellXfs>)";
+    // The file's styles: General, a date, a time of day, a duration. The copy's: General, LibreOffice's
+    // inferred date, date and time, and time.
+    const QByteArray fileStyles = R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="21"/>)"
+                                  R"(<xf numFmtId="46"/></cellXfs>)";
     const QByteArray copyStyles
         = R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="21"/></cellXfs>)";
     const struct {
@@ -576,6 +576,10 @@ TEST_F(CalculatedWorkbookResultsTest, ResultsShowByTheCellsOwnFormat)
         { "a date and time in a date cell", 1, R"(s="2"><v>45418.4375</v>)", "2024-05-06 10:30:00", CellKind::Date },
         { "a date in a time cell", 2, R"(s="2"><v>45418.4375</v>)", "10:30:00", CellKind::Date },
         { "a number in a General cell", 0, R"(><v>12.5</v>)", "12.5", CellKind::Number },
+        // LibreOffice's number 16 in a cell the file shows as a date is its 1900-01-15, as a date
+        // result of its own is; a duration's hours are no day.
+        { "an early day's number in a date cell", 1, R"(><v>16</v>)", "1900-01-15", CellKind::Date },
+        { "a number in a duration cell", 3, R"(><v>1.5</v>)", "36:00:00", CellKind::Date },
         { "a text in a date cell", 1, R"( t="inlineStr"><is><t>未付</t></is>)", "未付", CellKind::Text },
         { "a truth value in a date cell", 1, R"( t="b"><v>1</v>)", "TRUE", CellKind::Boolean },
     };
@@ -724,6 +728,7 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, EarlyDatesOfAnXlsxAreTheSpreads
         const char* formula;
         const char* excel;
         CellKind kind;
+        int style = 0; // of the formula's cell: 1 a date
     };
     const Early formulas[] = {
         { "DAY(A1)", "5", CellKind::Number }, // 4
@@ -731,13 +736,19 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, EarlyDatesOfAnXlsxAreTheSpreads
         { "C1-A1", "10", CellKind::Number }, // 11
         { "TEXT(A1,\"yyyy-mm-dd\")", "1900-01-05", CellKind::Text }, // 1900-01-04
         { "IF(D1,DAY(B1),0)", "28", CellKind::Number }, // 27
+        // Results by their cells' own formats: a General cell shows the day's serial, a date cell
+        // the day, whatever format LibreOffice gives the result.
+        { "A1+1", "6", CellKind::Number }, // 1900-01-05
+        { "A1*1", "1900-01-05", CellKind::Date, 1 }, // 1900-01-04
+        { "MAX(A1:B1)", "1900-02-28", CellKind::Date, 1 }, // 1900-02-27
     };
     QByteArray rows = R"(<row r="1"><c r="A1" s="1"><v>5</v></c><c r="B1" s="1"><v>59</v></c>)"
                       R"(<c r="C1" s="1" t="d"><v>1900-01-15</v></c><c r="D1" t="b"><v>1</v></c></row>)";
     int row = 2;
     for (const Early& early : formulas) {
         const QByteArray r = QByteArray::number(row++);
-        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><f>" + early.formula + "</f></c></row>";
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"" + QByteArray::number(early.style) + "\"><f>"
+            + early.formula + "</f></c></row>";
     }
     const QString file = path(QStringLiteral("订单.xlsx"));
     officetest::writeZip(file, officetest::minimalXlsx(rows, DateStyles));
