@@ -11,6 +11,7 @@
 #include "support/ProgressScript.h"
 #include "support/WorkerGate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -512,6 +513,61 @@ TEST_F(OrdersImportTest, AnAmountThatIsNoNumberIsRefusedNamingTheRowAndTheField)
         window->But读取下一条->click();
         expectOnlyMessage(refusal, "提示", ui::Icon::Exclamation);
         EXPECT_EQ(storedNames(), QStringList { "收货人3" });
+        window.reset();
+    }
+}
+
+// A calculated payment time is read as the same value typed into a cell of the same format: a
+// General cell shows its number, which is no payment time, whatever format LibreOffice gives the
+// result (a date and time for "=C2+1" over one); a date cell shows its day and time.
+TEST_F(OrdersImportTest, ACalculatedPaymentTimeReadsAsTheSameValueTyped)
+{
+    struct Case {
+        const char* name;
+        const char* paid; // the file's cell B2 after its name
+        const char* result; // LibreOffice's copy of it, for a formula
+        const char* stored; // the payment time stored, or nothing where the row is refused
+    };
+    const Case cases[] = {
+        { "typed in a General cell", R"(><v>45419.4375</v>)", nullptr, nullptr },
+        { "calculated in a General cell", R"(><f>C2+1</f>)", R"( s="1"><v>45419.4375</v>)", nullptr },
+        { "typed in a date cell", R"( s="1"><v>45419.4375</v>)", nullptr, "2024-05-07 10:30:00" },
+        { "calculated in a date cell", R"( s="1"><f>C2+1</f>)", R"( s="1"><v>45419.4375</v>)", "2024-05-07 10:30:00" },
+    };
+    const QByteArray styles = R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="22"/></cellXfs>)";
+    const auto sheet = [](const QByteArray& paid) {
+        return R"(<row r="2"><c r="A2" t="inlineStr"><is><t>张三</t></is></c><c r="B2")" + paid
+            + R"(</c><c r="C2" s="1"><v>45418.4375</v></c></row>)";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orders::OrderRepository(db()).removeAll();
+        testsupport::CalculationScript calculation;
+        if (c.result) {
+            const officetest::Parts copy = officetest::minimalXlsx(sheet(c.result), styles);
+            calculation.answer
+                = [copy](const testsupport::CalculationScript::Request& request, const std::atomic_bool&) {
+                      officetest::writeZip(QDir(request.outFolder).filePath(office::CalculatedWorkbookFile), copy);
+                      return office::CalculationOutcome { office::CalculationOutcome::End::Saved, {} };
+                  };
+        }
+        open();
+        const QString file = path("orders.xlsx");
+        officetest::writeZip(file, officetest::minimalXlsx(sheet(c.paid), styles));
+        window->XPFrame10->Text_sheet->setText("Data"); // the sheet calculated when the file is opened
+        openWorkbook(file);
+        readAllWithLetters("Data", "2", { { 1, "A" }, { 10, "B" } });
+        EXPECT_EQ(calculation.requests.size(), c.result ? 1U : 0U);
+        if (c.stored) {
+            expectOnlyMessage(Completed, "系统提示", ui::Icon::Information);
+            ASSERT_EQ(stored().size(), 1U);
+            EXPECT_EQ(stored()[0].value(10), c.stored);
+        } else {
+            expectOnlyMessage(QStringLiteral("第2行：订单付款时间“45419.4375”不是有效的日期时间，")
+                    + platform::acceptedDateTimeForms() + NothingStored,
+                "提示", ui::Icon::Exclamation);
+            EXPECT_TRUE(stored().empty());
+        }
         window.reset();
     }
 }
