@@ -153,6 +153,7 @@ struct ExcelResult {
     const char* formula; // in D of its row, R1C1 as the file writes it
     const char* excel; // what the spreadsheet program shows
     CellKind kind;
+    bool day = false; // whether its cell is of the style "day"; else General
 };
 
 // The formulas of the order and what the spreadsheet program gives for them, rows 5 on. The first
@@ -172,13 +173,16 @@ const ExcelResult PaidOrderResults[] = {
     { "=DATE(1900,1,15)", "15", CellKind::Number }, // 1900-01-16
     { "=DATE(1900,2,28)", "59", CellKind::Number }, // 1900-02-29
     { "=DAY(R3C2)", "5", CellKind::Number }, // 4
+    // A day's number in a cell shown as a day: LibreOffice's 6, its own 1900-01-05.
+    { "=R3C2*1", "1900-01-05", CellKind::Date, true }, // 1900-01-06
 };
 
 QByteArray paidOrderFormulas()
 {
     QByteArray rows;
     for (const ExcelResult& result : PaidOrderResults)
-        rows += R"(<Row><Cell ss:Index="4" ss:Formula=")" + QByteArray(result.formula) + R"("/></Row>)";
+        rows += R"(<Row><Cell ss:Index="4")" + QByteArray(result.day ? R"( ss:StyleID="day")" : "") + R"( ss:Formula=")"
+            + QByteArray(result.formula) + R"("/></Row>)";
     return "<Row ss:Index=\"5\">" + rows.mid(5);
 }
 
@@ -285,7 +289,7 @@ TEST_F(CalculatedWorkbookResultsTest, LibreOfficeCalculatesTheProgramsReading)
         handedSheet = officetest::zipEntry(request.handedIn, QStringLiteral("xl/worksheets/sheet1.xml"));
         // LibreOffice's serials of 1900-01-15 and 1900-02-28, under a date format.
         QByteArray rows;
-        for (int row = 5; row <= 15; ++row) {
+        for (int row = 5; row < 5 + int(std::size(PaidOrderResults)); ++row) {
             const QByteArray r = QByteArray::number(row);
             const QByteArray value = row == 13 ? "16" : row == 14 ? "60" : "0";
             rows += "<row r=\"" + r + "\"><c r=\"D" + r + "\"" + (row == 13 || row == 14 ? " s=\"1\"" : "") + "><v>"
