@@ -1,11 +1,12 @@
 #include "platform/libreoffice/OfficePipe.h"
 
+#include "platform/FolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 
 namespace process {
@@ -13,6 +14,22 @@ namespace process {
 namespace {
 
     const QString OwnPipePrefix = QStringLiteral("quorvella_");
+
+    // `folder` opened as a folder of the program's; none where it cannot be (missing, or a link).
+    std::optional<platform::FolderFiles> openedFolder(const QString& folder)
+    {
+        try {
+            return platform::FolderFiles(folder, platform::Place::ShopFolder);
+        } catch (const platform::PlantedAtName&) {
+            // A link, or no folder, at the name: no socket of LibreOffice's is there to remove.
+        } catch (const platform::FolderFileFailure&) {
+            // Missing or not to be opened: nothing there to remove either.
+        }
+        return std::nullopt;
+    }
+
+    // Whether a live process still has the socket at `path` bound.
+    bool stillBound(const QString& path) { return boundUnixSockets().values().contains(path); }
 
 } // namespace
 
@@ -52,18 +69,8 @@ QHash<quint64, QString> boundUnixSockets()
 
 void removeOfficeSocket(const QString& folder, const QString& name)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    const QByteArray entry = QFile::encodeName(name);
-    struct stat there = {};
-    if (::fstatat(fd, entry.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(there.st_mode)
-        && there.st_uid == ::getuid()) {
-        const QStringList bound = boundUnixSockets().values();
-        if (!bound.contains(QDir(folder).filePath(name)))
-            ::unlinkat(fd, entry.constData(), 0);
-    }
-    ::close(fd);
+    if (const std::optional<platform::FolderFiles> opened = openedFolder(folder))
+        opened->removeOwnSocket(name, &stillBound);
 }
 
 QString officePipeName(int number) { return OwnPipePrefix + QStringLiteral("%1_%2").arg(::getpid()).arg(number); }
@@ -78,6 +85,9 @@ void removeOfficePipe(const QString& name)
 
 void removeLeftOfficePipes(const QString& folder)
 {
+    const std::optional<platform::FolderFiles> opened = openedFolder(folder);
+    if (!opened)
+        return;
     const QString prefix = officeSocketPrefix() + OwnPipePrefix;
     const QStringList names = QDir(folder).entryList({ prefix + QLatin1Char('*') }, QDir::System | QDir::Hidden);
     for (const QString& name : names) {
@@ -93,7 +103,7 @@ void removeLeftOfficePipes(const QString& folder)
         // A process of another account answers EPERM: running.
         if (::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
-        removeOfficeSocket(folder, name);
+        opened->removeOwnSocket(name, &stillBound);
     }
 }
 
