@@ -6,10 +6,10 @@
 #include "platform/libreoffice/Bubblewrap.h"
 #include "platform/libreoffice/OfficePipe.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,19 +105,6 @@ namespace {
         return fonts;
     }
 
-    // The numbers the status of process `pid` gives on its line `key` ("PPid:", "NSpid:").
-    QList<QByteArray> processStatus(const QString& pid, const QByteArray& key)
-    {
-        QFile status(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return {};
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith(key))
-                return line.mid(key.size()).simplified().split(' ');
-        }
-        return {};
-    }
-
     // The process numbered `inside` in the sandbox's own namespace of processes, as this program's
     // namespace numbers it: the one below the sandbox's bubblewrap `sandbox` whose innermost number
     // it is; 0 when there is none.
@@ -126,16 +113,17 @@ namespace {
         if (sandbox <= 0 || inside <= 0)
             return 0;
         const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& pid : all) {
-            const QList<QByteArray> ids = processStatus(pid, "NSpid:");
+        for (const QString& name : all) {
+            const qint64 pid = name.toLongLong();
+            const QList<QByteArray> ids = process::statusField(pid, "NSpid");
             if (ids.size() < 2 || ids.back().toLongLong() != inside)
                 continue;
             // Below the sandbox: its parents lead to it within a few steps.
-            QString step = pid;
-            for (int depth = 0; depth < 8 && step.toLongLong() > 1; ++depth) {
-                step = QString::fromLatin1(processStatus(step, "PPid:").value(0));
-                if (step.toLongLong() == sandbox)
-                    return pid.toLongLong();
+            qint64 step = pid;
+            for (int depth = 0; depth < 8 && step > 1; ++depth) {
+                step = process::statusField(step, "PPid").value(0).toLongLong();
+                if (step == sandbox)
+                    return pid;
             }
         }
         return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/libreoffice/SandboxBounds.h"
 #include "platform/libreoffice/SandboxWorkFolder.h"
+#include "platform/process/ProcessStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,13 +151,7 @@ rlim_t accountTasks()
             || ::stat(QFile::encodeName(QStringLiteral("/proc/") + name).constData(), &status) != 0
             || status.st_uid != self)
             continue;
-        QFile file(QStringLiteral("/proc/") + name + QStringLiteral("/status"));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.startsWith("Threads:"))
-                tasks += rlim_t(line.mid(8).trimmed().toULongLong());
-        }
+        tasks += rlim_t(process::statusField(name.toLongLong(), "Threads").value(0).toULongLong());
     }
     return tasks;
 }
