@@ -1,6 +1,8 @@
 // The sockets LibreOffice leaves in /tmp for the pipes of the kept engine: those of this account's
 // runs that are gone are removed at the next start; nothing else is.
 #include "platform/libreoffice/OfficePipe.h"
+#include "platform/RunFolder.h"
+#include "platform/libreoffice/OfficeSockets.h"
 #include "support/EndedProcess.h"
 #include "support/UnixSockets.h"
 
@@ -89,5 +91,31 @@ const LeftCase LeftCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(OfficePipes, LeftOfficePipeTest, ::testing::ValuesIn(LeftCases),
     [](const ::testing::TestParamInfo<LeftCase>& row) { return std::string(row.param.name); });
+
+// The start's clearing removes what a killed run's LibreOffice left in /tmp: the sockets the run
+// listed in its run folder, and the kept LibreOffice's pipes, with the run folder itself.
+TEST(KilledRunsOfficeTest, TheStartsClearingRemovesTheSocketsItListedAndItsPipes)
+{
+    const pid_t killed = endedProcess();
+    const QString listed
+        = QStringLiteral("/tmp/OSL_PIPE_%1_SingleOfficeIPC_ListedByKilledRun%2").arg(::getuid()).arg(killed);
+    const QString pipe = QStringLiteral("/tmp/OSL_PIPE_%1_quorvella_%2_1").arg(::getuid()).arg(killed);
+    ASSERT_TRUE(makeSocket(listed));
+    ASSERT_TRUE(makeSocket(pipe));
+    const QString left = platform::makeRunFolder(platform::runFolderParent(), killed);
+    QFile list(left + QLatin1Char('/') + QLatin1String(process::OfficeSocketsListName));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QFile::encodeName(listed) + '\n');
+    list.close();
+
+    process::removeWhatKilledRunsAndTheirOfficesLeft();
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    struct stat there = {};
+    EXPECT_NE(::lstat(QFile::encodeName(listed).constData(), &there), 0) << "the listed socket stayed";
+    EXPECT_NE(::lstat(QFile::encodeName(pipe).constData(), &there), 0) << "the pipe stayed";
+    ::unlink(QFile::encodeName(listed).constData());
+    ::unlink(QFile::encodeName(pipe).constData());
+}
 
 } // namespace
