@@ -26,7 +26,7 @@
 
 #include "BenchChild.h"
 #include "platform/import/CalculatedWorkbook.h"
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/ui/Progress.h"
 #include "support/ProgressScript.h"
 

@@ -8,7 +8,7 @@
 
 #include "BenchChild.h"
 #include "platform/import/CalculatedWorkbook.h"
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Progress.h"
 #include "support/CalculationScript.h"

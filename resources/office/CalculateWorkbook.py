@@ -1,6 +1,6 @@
 """Calculates every formula of one workbook in a LibreOffice of its own and saves it as .xlsx.
 
-Run by the program (src/platform/office/SandboxedCalculation.cpp) with Debian's Python, which has
+Run by the program (src/platform/libreoffice/SandboxedCalculation.cpp) with Debian's Python, which has
 LibreOffice's bridge (python3-uno), inside a sandbox that holds LibreOffice's installation, a
 profile, a copy of the workbook and an output folder, and no network but its own loopback; this
 script is the sandbox's one process besides LibreOffice. Arguments: the LibreOffice program, the

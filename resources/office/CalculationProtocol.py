@@ -1,7 +1,7 @@
 """What the calculation script and the program say to each other: the script's arguments, the name
 it saves its result under, its exit codes and the bound on what it writes.
 
-The program holds the same table (src/platform/office/CalculationProtocol.h) and a test reads this
+The program holds the same table (src/platform/libreoffice/CalculationProtocol.h) and a test reads this
 file to hold the two together. The script says why it ends by its exit code alone: the program
 words the shop's message from its own table, so nothing written inside the sandbox reaches the shop
 as words. Standard output carries only the cells of a refusal, one a line: the sheet's index, the

@@ -4,8 +4,6 @@
 #include "platform/Descriptor.h"
 #include "platform/FileTree.h"
 #include "platform/FolderFiles.h"
-#include "platform/process/OfficePipe.h"
-#include "platform/process/OfficeSockets.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -45,20 +43,6 @@ namespace {
     // Whether process `pid` has ended: a signal 0 to it finds no process (a process of another
     // user answers EPERM and counts as running).
     bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-    // The sockets the killed run's LibreOffice left in /tmp, which the run listed in its folder.
-    void removeListedOfficeSockets(const QString& folder)
-    {
-        try {
-            const auto list
-                = FolderFiles(folder, Place::ShopFolder).read(QLatin1String(process::OfficeSocketsListName), 64 * 1024);
-            if (list)
-                process::OfficeSockets::fromList(*list).remove();
-        } catch (const PlantedAtName&) {
-            // Something else at the list's name is no list of the program's.
-        } catch (const FolderFileFailure&) {
-        }
-    }
 
     // Whether no other account can rename, replace or plant a name in `folder` or any folder above
     // it: each is the account's own or the system's, and writable by no one else unless sticky
@@ -183,7 +167,7 @@ QString runFolder()
     return run.folder;
 }
 
-void removeLeftRunFolders(const QString& parent)
+void removeLeftRunFolders(const QString& parent, const KilledRunFolder& beforeRemoving)
 {
     const QDir folder(parent);
     const QString prefix = QLatin1String(RunFolderPrefix);
@@ -197,7 +181,8 @@ void removeLeftRunFolders(const QString& parent)
         if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISDIR(entry.st_mode)
             || entry.st_uid != ::getuid() || !processGone(pid))
             continue;
-        removeListedOfficeSockets(path);
+        if (beforeRemoving)
+            beforeRemoving(path);
         removeTree(path);
     }
 }
@@ -214,19 +199,17 @@ void removeOldProfilesFromDataFolder()
     }
 }
 
-void removeWhatKilledRunsLeft()
+void removeWhatKilledRunsLeft(const KilledRunFolder& beforeRemoving)
 {
     try {
-        removeLeftRunFolders(runFolderParent());
+        removeLeftRunFolders(runFolderParent(), beforeRemoving);
     } catch (const Refusal&) {
         // No place of the account's own: the run's folder, when one is needed, says why.
     } catch (const FolderFileFailure&) {
     }
-    removeLeftRunFolders(QDir::tempPath());
+    removeLeftRunFolders(QDir::tempPath(), beforeRemoving);
     // What an older version kept of this account's in the shared data folder is never used again.
     removeOldProfilesFromDataFolder();
-    for (const QString& folder : process::officePipeFolders())
-        process::removeLeftOfficePipes(folder);
 }
 
 } // namespace platform

@@ -18,6 +18,7 @@
 #include "platform/Refusal.h"
 
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 namespace platform {
@@ -57,9 +58,13 @@ QString runFolder();
 // Throws FolderFileFailure when it cannot be made.
 QString makeRunFolder(const QString& parent, pid_t pid);
 
+// What is read of a killed run's folder before it goes (the sockets its LibreOffice listed in it).
+using KilledRunFolder = std::function<void(const QString& folder)>;
+
 // Removes from `parent` the run folders this account's runs left behind: folders (never links) of
-// this user whose process is gone. Another account's, or a running program's, are left alone.
-void removeLeftRunFolders(const QString& parent);
+// this user whose process is gone, each handed to `beforeRemoving` first. Another account's, or a
+// running program's, are left alone.
+void removeLeftRunFolders(const QString& parent, const KilledRunFolder& beforeRemoving = {});
 
 // What an older version kept of this account's in the shared data folder (OfficeProfile/,
 // CalculationProfile/): never read again, and removed when it is a folder of this account; another
@@ -67,9 +72,10 @@ void removeLeftRunFolders(const QString& parent);
 void removeOldProfilesFromDataFolder();
 
 // The start's clearing of what this account's killed runs left: their run folders (in the account's
-// place, and in the temporary folder where older versions made them) with the sockets of LibreOffice
-// they listed, the old profiles in the shared data folder, and the kept LibreOffice's pipes left in
-// the folders of LibreOffice's sockets. Another account's, and a running program's, stay.
-void removeWhatKilledRunsLeft();
+// place, and in the temporary folder where older versions made them), each handed to
+// `beforeRemoving` first, and the old profiles in the shared data folder. Another account's, and a
+// running program's, stay. What their LibreOffice left is LibreOffice's part to clear
+// (process::removeWhatKilledRunsAndTheirOfficesLeft).
+void removeWhatKilledRunsLeft(const KilledRunFolder& beforeRemoving = {});
 
 } // namespace platform

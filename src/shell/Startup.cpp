@@ -6,6 +6,7 @@
 #include "platform/RunFolder.h"
 #include "platform/db/AppDatabase.h"
 #include "platform/db/Settings.h"
+#include "platform/libreoffice/OfficeSockets.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "shell/UserAccounts.h"
@@ -128,7 +129,7 @@ std::optional<QStringList> runStartup(QSize screenTwips, RunningProgram& program
 bool finishStartup(const platform::Session& session, QWidget* loginWindow)
 {
     // What a run of this account that was killed left goes now.
-    platform::removeWhatKilledRunsLeft();
+    process::removeWhatKilledRunsAndTheirOfficesLeft();
     try {
         // The check itself decides by the session's versionCheckOnStart; it also clears an old version file
         // when the check is off.

@@ -6,7 +6,7 @@
 
 #include "OfficeTestFiles.h"
 #include "platform/DateText.h"
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "support/CalculationScript.h"
 #include "support/ProgressScript.h"
 #include "support/WorkerGate.h"

@@ -1,7 +1,7 @@
 // A failed assertion on Qt's strings shows the texts as UTF-8 in quotes, escapes and all; on a
 // cell kind or any other enum of ours, the enumerator's name; on an image, the image's size,
 // format and pixels' digest.
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/office/Workbook.h"
 #include "platform/ui/Dialogs.h"
 

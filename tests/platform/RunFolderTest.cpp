@@ -2,7 +2,7 @@
 // left there.
 #include "platform/RunFolder.h"
 #include "platform/FolderFiles.h"
-#include "platform/process/OfficeSockets.h"
+#include "platform/libreoffice/OfficeSockets.h"
 
 #include "support/EndedProcess.h"
 #include "support/FileLinks.h"
@@ -132,7 +132,7 @@ TEST_P(ListedOfficeSocketTest, GoesWithTheKilledRunsFolderWhenNothingListensOnIt
     list.write(QFile::encodeName(path) + '\n');
     list.close();
 
-    platform::removeLeftRunFolders(temp.path());
+    platform::removeLeftRunFolders(temp.path(), process::removeListedOfficeSockets);
 
     EXPECT_FALSE(QFileInfo::exists(left));
     struct stat there = {};

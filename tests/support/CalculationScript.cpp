@@ -1,6 +1,6 @@
 #include "support/CalculationScript.h"
 
-#include "platform/office/CalculationHandover.h"
+#include "platform/libreoffice/CalculationHandover.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 // The tests' stand-in for the calculation's sandbox, installed through office::setCalculator.
 
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 
 #include <QString>
 #include <atomic>

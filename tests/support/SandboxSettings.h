@@ -3,9 +3,9 @@
 // For the tests of the calculation's sandbox itself: settings of the sandbox held for as long as
 // one of these lives.
 
-#include "platform/office/ResultCopy.h"
-#include "platform/office/SandboxBounds.h"
-#include "platform/office/SandboxRun.h"
+#include "platform/libreoffice/ResultCopy.h"
+#include "platform/libreoffice/SandboxBounds.h"
+#include "platform/libreoffice/SandboxRun.h"
 
 #include <QString>
 #include <QtGlobal>

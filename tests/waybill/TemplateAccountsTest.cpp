@@ -5,7 +5,7 @@
 
 #include "WaybillTexts.h"
 #include "platform/RunFolder.h"
-#include "platform/ui/OfficeEngine.h"
+#include "platform/libreoffice/OfficeEngine.h"
 #include "report/PrinterSource.h"
 #include "report/ReportTestSupport.h"
 #include "support/LibreOfficeRun.h"

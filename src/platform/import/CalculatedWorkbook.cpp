@@ -2,8 +2,9 @@
 
 #include "platform/RunFolder.h"
 #include "platform/import/CalculatedResults.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/office/CalculationCopy.h"
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/office/TableNamedCopy.h"
 #include "platform/office/WorkbookFile.h"
 #include "platform/ui/Progress.h"
 
@@ -321,7 +322,8 @@ std::optional<std::unique_ptr<office::Workbook>> openCalculatedWorkbook(ui::Prog
     return progress.runOnWorker<std::unique_ptr<office::Workbook>>(
         [sandbox, folder, file, fileName, sheetName, sheetIndex, copy, formulas, asStored](
             const std::atomic_bool& cancelled) -> std::unique_ptr<office::Workbook> {
-            const QString workbook = handedWorkbook(*asStored, *file, formulas, folder->path());
+            const QString workbook
+                = office::tableNamedCopy(handedWorkbook(*asStored, *file, formulas, folder->path()), folder->path());
             // LibreOffice calculates the copy as the shop's own file: CELL("filename") names it.
             const office::CalculationOutcome outcome = sandbox
                 ? sandbox->calculate(workbook, folder->path(), cancelled, office::SandboxedCalculationLimit, fileName)

@@ -4,7 +4,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/Geometry.h"
 #include "platform/import/CalculatedWorkbook.h"
-#include "platform/office/SandboxedCalculation.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HandlerFailure.h"
 #include "platform/ui/Progress.h"

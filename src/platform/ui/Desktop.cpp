@@ -1,6 +1,6 @@
 #include "platform/ui/Desktop.h"
+#include "platform/libreoffice/OfficeEngine.h"
 #include "platform/process/ChildProcess.h"
-#include "platform/ui/OfficeEngine.h"
 
 #include <QMimeDatabase>
 #include <QProcess>

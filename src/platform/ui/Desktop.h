@@ -5,7 +5,7 @@
 // LibreOffice the program keeps running without windows. Tests install a Desktop of their own, which records each
 // request and answers it instead, so no browser, spreadsheet or calculator ever starts during a test.
 
-#include "platform/ui/OfficeJob.h"
+#include "platform/libreoffice/OfficeJob.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,8 +3,8 @@
 // LibreOffice's copy, the copy refused where it is not the file's, and links' stored results read
 // as stored.
 #include "platform/import/OpenedForImport.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/office/OfficeTestFiles.h"
-#include "platform/office/SandboxedCalculation.h"
 #include "platform/office/XlsTestFiles.h"
 #include "support/CalculationScript.h"
 #include "support/LibreOfficeFixture.h"

@@ -6,9 +6,10 @@
 #include "platform/DataFolder.h"
 #include "platform/RunFolder.h"
 #include "platform/import/CalculatedWorkbook.h"
+#include "platform/libreoffice/OfficeSockets.h"
+#include "platform/libreoffice/SandboxedCalculation.h"
+#include "platform/libreoffice/SleepingStandIn.h"
 #include "platform/office/OfficeTestFiles.h"
-#include "platform/office/SandboxedCalculation.h"
-#include "platform/office/SleepingStandIn.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/ui/Progress.h"
 #include "support/LibreOfficeFixture.h"
@@ -1157,7 +1158,7 @@ TEST(KilledImportLibreOfficeTest, LeavesNothingOfTheShopsInTmpOrTheRunFoldersAft
     ASSERT_EQ(foldersOfRun(runs, QLatin1String(platform::RunFolderPrefix), pid).size(), 1)
         << "the killed run left no folder to clear";
 
-    platform::removeWhatKilledRunsLeft();
+    process::removeWhatKilledRunsAndTheirOfficesLeft();
 
     // Nothing of the run's, no copy of the workbook; the account's kept profile stays, and Qt's own
     // runtime folder (made where the session gives none).
