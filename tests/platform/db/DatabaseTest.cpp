@@ -84,8 +84,8 @@ TEST_P(EngineLinkTest, TheEngineRefusesItAndTheProgramNamesIt)
         refusal = QString::number(error.code()) + QStringLiteral(" / ") + error.message();
     }
     EXPECT_EQ(refusal,
-        QStringLiteral("数据库的文件 %1 是一个符号链接，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
-                       "请把它移出数据文件夹后再启动。")
+        QStringLiteral("%1 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，请把它移走后再试。"
+                       "在那之前，程序不会打开数据库。")
             .arg(QDir::toNativeSeparators(name)));
     ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(otherFile.readAll() == otherBefore) << "the database elsewhere was written";
