@@ -31,6 +31,18 @@ TEST_F(DatabaseTest, FileOnDiskIsEncrypted)
     EXPECT_FALSE(bytes.contains("plain words"));
 }
 
+// A column's collation is what its table declares, the engine's BINARY where it declares none;
+// a column or a table that is not there has none.
+TEST_F(DatabaseTest, AColumnsCollationIsTheDeclaredOneAndNoneForWhatIsNotThere)
+{
+    db::Database& database = scratch.database();
+    database.execute(QStringLiteral("CREATE TABLE 名单 (名称 TEXT COLLATE NOCASE, 编号 TEXT)"));
+    EXPECT_EQ(database.columnCollation(QStringLiteral("名单"), QStringLiteral("名称")), QStringLiteral("NOCASE"));
+    EXPECT_EQ(database.columnCollation(QStringLiteral("名单"), QStringLiteral("编号")), QStringLiteral("BINARY"));
+    EXPECT_EQ(database.columnCollation(QStringLiteral("名单"), QStringLiteral("备注")), std::nullopt);
+    EXPECT_EQ(database.columnCollation(QStringLiteral("别的"), QStringLiteral("名称")), std::nullopt);
+}
+
 TEST_F(DatabaseTest, WrongKeyFailsCleanly)
 {
     scratch.database().execute(QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (7)"));
