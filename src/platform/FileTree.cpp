@@ -1,5 +1,9 @@
 #include "platform/FileTree.h"
 
+#include "platform/Descriptor.h"
+#include "platform/FolderFiles.h"
+#include "platform/process/Interrupted.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,31 +14,28 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-    constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-    // Opens the folder `name` of `parent` without following a link, with its owner's rights
-    // given back first where it holds none (a folder made 000 cannot be opened) and after (one
-    // without write cannot be emptied). -1 for a link, or anything else that is no folder.
-    int openOwnFolder(int parent, const char* name)
+    // Opens the folder `name` of `parent` as FolderFiles takes a step (never through a link), with
+    // its owner's rights given back first where it holds none (a folder made 000 cannot be opened)
+    // and after (one without write cannot be emptied). Not open for a link, or anything else that
+    // is no folder.
+    Descriptor openOwnFolder(int parent, const char* name)
     {
-        int fd = ::openat(parent, name, FolderFlags);
+        Descriptor folder = openFolderStep(parent, name);
         // AT_SYMLINK_NOFOLLOW refuses a link: only a folder itself gets its rights back.
-        if (fd < 0 && errno == EACCES && ::fchmodat(parent, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
-            fd = ::openat(parent, name, FolderFlags);
-        if (fd < 0)
-            return -1;
+        if (!folder.isOpen() && errno == EACCES && ::fchmodat(parent, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
+            folder = openFolderStep(parent, name);
         struct stat status { };
-        if (::fstat(fd, &status) != 0 || ((status.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(fd, S_IRWXU) != 0)) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
+        if (!folder.isOpen() || ::fstat(folder.get(), &status) != 0
+            || ((status.st_mode & S_IRWXU) != S_IRWXU && ::fchmod(folder.get(), S_IRWXU) != 0))
+            return {};
+        return folder;
     }
 
     // One folder on the way down: where it is (to know it again when coming back up through
@@ -46,10 +47,18 @@ namespace {
         std::vector<std::string> folders;
     };
 
-    // Removes what is not a folder in the folder open as `fd` and lists its folders in `level`.
-    bool readLevel(int fd, Level& level)
+    // The level of the folder open as `folder`, named `name` in its parent.
+    Level levelOf(const Descriptor& folder, std::string name)
     {
-        const int listing = ::dup(fd);
+        struct stat status { };
+        ::fstat(folder.get(), &status);
+        return { status.st_dev, status.st_ino, std::move(name), {} };
+    }
+
+    // Removes what is not a folder in the folder open as `folder` and lists its folders in `level`.
+    bool readLevel(const Descriptor& folder, Level& level)
+    {
+        const int listing = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
         if (listing < 0)
             return false;
         DIR* dir = ::fdopendir(listing);
@@ -64,7 +73,7 @@ namespace {
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
             // A link, a file, a FIFO: the name goes, nothing it leads to.
-            if (::unlinkat(fd, name, 0) == 0 || errno == ENOENT)
+            if (::unlinkat(folder.get(), name, 0) == 0 || errno == ENOENT)
                 continue;
             if (errno == EISDIR)
                 level.folders.emplace_back(name);
@@ -82,42 +91,37 @@ bool removeTree(const QString& path, FolderFound* found)
     const QFileInfo info(path);
     const QByteArray parentPath = QFile::encodeName(info.absolutePath());
     const QByteArray name = QFile::encodeName(info.fileName());
-    const int parent = ::open(parentPath.constData(), FolderFlags & ~O_NOFOLLOW);
-    if (parent < 0)
+    // The folder that holds the tree is where the caller named it, links on the way included.
+    const Descriptor parent(
+        process::retryInterrupted([&] { return ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!parent.isOpen())
         return errno == ENOENT;
     bool removed = true;
-    if (::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT) {
-        ::close(parent);
+    if (::unlinkat(parent.get(), name.constData(), 0) == 0 || errno == ENOENT)
         return true;
-    }
     // A folder: emptied one level at a time, only the folder being read held open.
-    int fd = errno == EISDIR ? openOwnFolder(parent, name.constData()) : -1;
+    Descriptor folder = errno == EISDIR ? openOwnFolder(parent.get(), name.constData()) : Descriptor();
     std::vector<Level> levels;
-    if (fd >= 0) {
-        struct stat status { };
-        ::fstat(fd, &status);
-        levels.push_back({ status.st_dev, status.st_ino, name.toStdString(), {} });
-        removed = readLevel(fd, levels.back());
+    if (folder.isOpen()) {
+        levels.push_back(levelOf(folder, name.toStdString()));
+        removed = readLevel(folder, levels.back());
     }
-    while (fd >= 0 && !levels.empty()) {
+    while (folder.isOpen() && !levels.empty()) {
         Level& level = levels.back();
         if (!level.folders.empty()) {
             const std::string child = std::move(level.folders.back());
             level.folders.pop_back();
             if (found)
-                found->beforeOpen(fd, child.c_str());
+                found->beforeOpen(folder.get(), child.c_str());
             // Whatever is at the name now: a link put there since it was listed is not followed.
-            const int down = openOwnFolder(fd, child.c_str());
-            if (down < 0) {
+            Descriptor down = openOwnFolder(folder.get(), child.c_str());
+            if (!down.isOpen()) {
                 removed = false;
                 continue;
             }
-            struct stat status { };
-            ::fstat(down, &status);
-            ::close(fd);
-            fd = down;
-            levels.push_back({ status.st_dev, status.st_ino, child, {} });
-            removed = readLevel(fd, levels.back()) && removed;
+            folder = std::move(down);
+            levels.push_back(levelOf(folder, child));
+            removed = readLevel(folder, levels.back()) && removed;
             continue;
         }
         // Emptied: back up to the parent, which must be the folder come down from, and this one
@@ -126,24 +130,19 @@ bool removeTree(const QString& path, FolderFound* found)
         levels.pop_back();
         if (levels.empty())
             break;
-        const int up = ::openat(fd, "..", FolderFlags);
+        Descriptor up = openFolderStep(folder.get(), "..");
         struct stat status { };
-        if (up < 0 || ::fstat(up, &status) != 0 || status.st_dev != levels.back().device
+        if (!up.isOpen() || ::fstat(up.get(), &status) != 0 || status.st_dev != levels.back().device
             || status.st_ino != levels.back().inode) {
-            if (up >= 0)
-                ::close(up);
             removed = false;
             break;
         }
-        ::close(fd);
-        fd = up;
-        if (::unlinkat(fd, done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        folder = std::move(up);
+        if (::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             removed = false;
     }
-    if (fd >= 0)
-        ::close(fd);
-    const bool gone = ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
-    ::close(parent);
+    folder.close();
+    const bool gone = ::unlinkat(parent.get(), name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
     return removed && gone;
 }
 

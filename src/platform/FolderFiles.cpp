@@ -22,22 +22,6 @@ namespace {
 
     QByteArray encoded(const QString& name) { return QFile::encodeName(name); }
 
-    // What stands at `name` in `folder` when it is not what the caller wanted; nothing when it is
-    // gone or could not be looked at.
-    std::optional<PlantedKind> plantedKind(int folder, const QByteArray& name, bool wantFolder)
-    {
-        struct stat entry = {};
-        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-            return std::nullopt;
-        if (S_ISLNK(entry.st_mode))
-            return PlantedKind::Link;
-        if (S_ISDIR(entry.st_mode))
-            return wantFolder ? std::nullopt : std::optional(PlantedKind::Folder);
-        if (S_ISREG(entry.st_mode))
-            return wantFolder ? std::optional(PlantedKind::FileForFolder) : std::nullopt;
-        return PlantedKind::Special;
-    }
-
     // Opens the folder `relative` below the open folder `top` without following a link anywhere on
     // the way: one openat2 where the kernel has it, refused at the first link; else one folder a
     // step. Not open, with `error` set, when it cannot be opened.
@@ -56,11 +40,9 @@ namespace {
         for (const QByteArray& step : relative.split('/')) {
             if (!folder.isOpen())
                 break;
-            const int fd = process::retryInterrupted([&] {
-                return ::openat(folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            });
+            Descriptor next = openFolderStep(folder.get(), step.constData());
             error = errno;
-            folder = Descriptor(fd);
+            folder = std::move(next);
         }
         return folder;
     }
@@ -75,10 +57,9 @@ namespace {
             path += QLatin1Char('/') + QFile::decodeName(step);
             if (!folder.isOpen())
                 break;
-            if (const std::optional<PlantedKind> kind = plantedKind(folder.get(), step, true))
+            if (const std::optional<PlantedKind> kind = plantedAt(folder.get(), step, Wanted::Folder))
                 throw PlantedAtName(path, *kind);
-            folder
-                = Descriptor(::openat(folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            folder = openFolderStep(folder.get(), step.constData());
         }
         throw FolderFileFailure(topPath + QLatin1Char('/') + QFile::decodeName(relative), error);
     }
@@ -125,6 +106,30 @@ namespace {
 
 } // namespace
 
+Descriptor openFolderStep(int folder, const char* name)
+{
+    return Descriptor(process::retryInterrupted(
+        [&] { return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+}
+
+std::optional<PlantedKind> plantedAt(int folder, const QByteArray& name, Wanted wanted)
+{
+    struct stat entry = {};
+    if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (S_ISLNK(entry.st_mode))
+        return PlantedKind::Link;
+    if (S_ISDIR(entry.st_mode))
+        return wanted == Wanted::Folder ? std::nullopt : std::optional(PlantedKind::Folder);
+    if (!S_ISREG(entry.st_mode))
+        return PlantedKind::Special;
+    if (wanted == Wanted::Folder)
+        return PlantedKind::FileForFolder;
+    if (wanted == Wanted::SoleFile && entry.st_nlink > 1)
+        return PlantedKind::SecondName;
+    return std::nullopt;
+}
+
 QString plantedText(const QString& path, PlantedKind kind)
 {
     const QString file = QDir::toNativeSeparators(path);
@@ -137,6 +142,11 @@ QString plantedText(const QString& path, PlantedKind kind)
         return QStringLiteral("%1 是一个文件夹，不是本软件自己的文件，请把它移走后再试。").arg(file);
     case PlantedKind::FileForFolder:
         return QStringLiteral("%1 是一个文件，不是本软件自己的文件夹，请把它移走后再试。").arg(file);
+    case PlantedKind::SecondName:
+        return QStringLiteral(
+            "%1 是另一个文件的第二个名字（硬链接），不是本软件自己的文件。本软件不会通过它读写那个文件，"
+            "请把它移走后再试。")
+            .arg(file);
     case PlantedKind::Special:
         break;
     }
@@ -217,15 +227,15 @@ FolderFiles::FolderFiles(const QString& folder, Place place)
     }
     const bool follow = place != Place::ShopFolder || m_path == data;
     const QByteArray name = encoded(m_path);
-    const int fd = process::retryInterrupted(
-        [&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });
-    if (fd < 0) {
+    m_folder = follow ? Descriptor(process::retryInterrupted(
+                   [&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }))
+                      : openFolderStep(AT_FDCWD, name.constData());
+    if (!m_folder.isOpen()) {
         const int error = errno;
-        if (const std::optional<PlantedKind> kind = plantedKind(AT_FDCWD, name, true))
+        if (const std::optional<PlantedKind> kind = plantedAt(AT_FDCWD, name, Wanted::Folder))
             throw PlantedAtName(m_path, *kind);
         throw FolderFileFailure(m_path, error);
     }
-    m_folder = Descriptor(fd);
 }
 
 FolderFiles FolderFiles::dataFolder() { return FolderFiles(platform::dataFolder(), Place::ShopFolder); }
@@ -239,7 +249,7 @@ QString FolderFiles::filePath(const QString& name) const { return m_path + QLati
 
 void FolderFiles::refuse(const QString& name, int error) const
 {
-    if (const std::optional<PlantedKind> kind = plantedKind(descriptor(), encoded(name), false))
+    if (const std::optional<PlantedKind> kind = plantedAt(descriptor(), encoded(name), Wanted::File))
         throw PlantedAtName(filePath(name), *kind);
     throw FolderFileFailure(filePath(name), error);
 }
@@ -250,15 +260,14 @@ FolderFiles FolderFiles::subFolder(const QString& name) const
     // Made with the process's mask, which the data folder's preparation set.
     if (::mkdirat(descriptor(), entry.constData(), 0777) != 0 && errno != EEXIST)
         throw FolderFileFailure(filePath(name), errno);
-    const int fd = process::retryInterrupted(
-        [&] { return ::openat(descriptor(), entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-    if (fd < 0) {
+    Descriptor folder = openFolderStep(descriptor(), entry.constData());
+    if (!folder.isOpen()) {
         const int error = errno;
-        if (const std::optional<PlantedKind> kind = plantedKind(descriptor(), entry, true))
+        if (const std::optional<PlantedKind> kind = plantedAt(descriptor(), entry, Wanted::Folder))
             throw PlantedAtName(filePath(name), *kind);
         throw FolderFileFailure(filePath(name), error);
     }
-    return FolderFiles(filePath(name), m_place, Descriptor(fd));
+    return FolderFiles(filePath(name), m_place, std::move(folder));
 }
 
 bool FolderFiles::holdsFile(const QString& name) const
@@ -398,6 +407,21 @@ void FolderFiles::moveOver(const QString& from, const QString& to, BackupTarget 
         refuse(from, 0);
     lookAtReplaced(to, backups);
     if (::renameat(descriptor(), entry.constData(), descriptor(), encoded(to).constData()) != 0)
+        refuse(to, errno);
+    syncAfterRename(to);
+}
+
+void FolderFiles::keepAside(const QString& from, const QString& to) const
+{
+    const QByteArray entry = encoded(from);
+    struct stat kept = {};
+    if (::fstatat(descriptor(), entry.constData(), &kept, AT_SYMLINK_NOFOLLOW) != 0)
+        throw FolderFileFailure(filePath(from), errno);
+    if (!S_ISREG(kept.st_mode))
+        refuse(from, 0);
+    // Without AT_SYMLINK_FOLLOW: a link put at `from` since is given the name as itself, never what
+    // it leads to; and whatever stands at `to` stays as it is.
+    if (::linkat(descriptor(), entry.constData(), descriptor(), encoded(to).constData(), 0) != 0)
         refuse(to, errno);
     syncAfterRename(to);
 }

@@ -41,9 +41,25 @@ enum class Place {
 };
 
 // What stood at a name instead of what the program wanted there: a link, a folder or a special
-// file (a pipe, a device) where it wanted its own regular file, or a regular file where it wanted
-// its own folder (FileForFolder).
-enum class PlantedKind { Link, Folder, FileForFolder, Special };
+// file (a pipe, a socket, a device) where it wanted its own regular file, a second name of another
+// file (a hard link) where it wanted a file of its own alone (SecondName), or a regular file where
+// it wanted its own folder (FileForFolder).
+enum class PlantedKind { Link, Folder, FileForFolder, Special, SecondName };
+
+// The folder `name` of the open folder `folder` (AT_FDCWD: of the working folder) opened as itself,
+// to look into and take further steps from: never through a link at the name, closed in children.
+// Not open (errno set: ELOOP, ENOTDIR) where a link or anything but a folder stands at the name,
+// which plantedAt then names. The one step every walk through the shop's folders takes.
+Descriptor openFolderStep(int folder, const char* name);
+
+// What the program wants at a name: its own regular file, one that has no other name as well
+// (a file of the database's, which the engine would write through any name), or its own folder.
+enum class Wanted { File, SoleFile, Folder };
+
+// What stands at `name` in the open folder `folder` (or AT_FDCWD), looked at as itself (a link is
+// not followed), when it is not what `wanted` asks for; nothing when it is, or when nothing has the
+// name (or it could not be looked at).
+std::optional<PlantedKind> plantedAt(int folder, const QByteArray& name, Wanted wanted);
 
 // Something other than the program's own file stands at a name it reads, writes or removes. Thrown
 // before anything was read, written or removed; the window shows it as a refusal.
@@ -120,6 +136,13 @@ public:
     // (PlantedAtName, WriteTargetRefused), and syncs the folder, so the moved file is what a
     // crash leaves at `to`. Throws FolderFileFailure when the system refuses.
     void moveOver(const QString& from, const QString& to, BackupTarget backups = BackupTarget::Refused) const;
+
+    // Gives the program's own regular file `from` (never a link) the second name `to` as well, which
+    // nothing may have yet, and syncs the folder: the file is whole under either name whatever
+    // then happens to the other. Throws PlantedAtName for anything but a regular file at `from` and
+    // for anything planted at `to`, FolderFileFailure when the system refuses (EEXIST for a file
+    // already at `to`).
+    void keepAside(const QString& from, const QString& to) const;
 
     // The regular file `name` opened to be kept open for the locks taken through it (a claim,
     // takeClaim; the locks kept on the engine's files for other programs), never to be read: never

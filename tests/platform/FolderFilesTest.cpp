@@ -25,7 +25,7 @@ using testsupport::entriesOf;
 using testsupport::kindAt;
 using testsupport::Planted;
 
-enum class Operation { Read, Write, Remove, Claim, MoveOver };
+enum class Operation { Read, Write, Remove, Claim, MoveOver, KeepAside };
 
 struct PlantedCase {
     const char* why;
@@ -64,7 +64,7 @@ TEST_P(PlantedNameTest, IsRefusedWithItsNameAndNothingElseIsTouched)
     const QString name = QStringLiteral("W1报表20261214.csv");
     const QString path = shop + QLatin1Char('/') + name;
     ASSERT_TRUE(outside.plant(row.planted, path, database()));
-    if (row.operation == Operation::MoveOver)
+    if (row.operation == Operation::MoveOver || row.operation == Operation::KeepAside)
         writeFile(shop + QStringLiteral("/finished.part"), "a,b\r\n");
     const mode_t plantedKind = kindAt(path);
     const auto databaseBefore = testsupport::signatureOf(database());
@@ -91,6 +91,9 @@ TEST_P(PlantedNameTest, IsRefusedWithItsNameAndNothingElseIsTouched)
                     break;
                 case Operation::MoveOver:
                     folder.moveOver(QStringLiteral("finished.part"), name);
+                    break;
+                case Operation::KeepAside:
+                    folder.keepAside(QStringLiteral("finished.part"), name);
                     break;
                 }
             } catch (const platform::PlantedAtName& planted) {
@@ -142,6 +145,12 @@ const PlantedCase PlantedCases[] = {
     { "a move does not replace a link to a folder", Operation::MoveOver, Planted::LinkToFolder },
     { "a move does not replace a pipe", Operation::MoveOver, Planted::Pipe },
     { "a move does not replace a folder", Operation::MoveOver, Planted::Folder },
+    { "a second name leaves a link to another file", Operation::KeepAside, Planted::LinkToFile },
+    { "a second name leaves a link to a missing file", Operation::KeepAside, Planted::LinkToMissing },
+    { "a second name leaves a link to the database", Operation::KeepAside, Planted::LinkToDatabase },
+    { "a second name leaves a link to a folder", Operation::KeepAside, Planted::LinkToFolder },
+    { "a second name leaves a pipe", Operation::KeepAside, Planted::Pipe },
+    { "a second name is not made in a folder", Operation::KeepAside, Planted::Folder },
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, PlantedNameTest, ::testing::ValuesIn(PlantedCases),
@@ -233,6 +242,14 @@ TEST_F(FolderFilesTest, OwnFilesAreWrittenReadAndRemoved)
     folder.moveOver(QStringLiteral("backup.part"), QStringLiteral("backup.db"));
     EXPECT_EQ(folder.read(QStringLiteral("backup.db")), QByteArray("copied"));
     EXPECT_EQ(entriesOf(shop), QStringList { QStringLiteral("backup.db") });
+
+    // A second name is the same file, and is given only where nothing has the name.
+    folder.keepAside(QStringLiteral("backup.db"), QStringLiteral("backup.db.old"));
+    folder.write(QStringLiteral("backup.db"), "newer");
+    EXPECT_EQ(folder.read(QStringLiteral("backup.db.old")), QByteArray("copied"));
+    EXPECT_THROW(
+        folder.keepAside(QStringLiteral("backup.db"), QStringLiteral("backup.db.old")), platform::FolderFileFailure);
+    EXPECT_EQ(folder.read(QStringLiteral("backup.db.old")), QByteArray("copied"));
 }
 
 // A file the process holds (the database under another name) is looked at as the file the name

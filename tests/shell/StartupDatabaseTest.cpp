@@ -71,8 +71,8 @@ TEST_F(StartupDatabaseTest, ALinkAtADatabaseFilesNameEndsTheStartNamingIt)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, ui::Icon::Critical);
     EXPECT_EQ(dialogs.messages[0].text,
-        QStringLiteral("数据库的文件 %1 是一个符号链接，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
-                       "请把它移出数据文件夹后再启动。")
+        QStringLiteral("%1 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，请把它移走后再试。"
+                       "在那之前，程序不会打开数据库。")
             .arg(log));
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/elsewhere")));
 }

@@ -6,7 +6,7 @@
 // waits for. An InheritedDescriptor is a file the test process holds open without close-on-exec,
 // as a descriptor the program was started with would be: a child set up as the program's children
 // are holds none of it. A child that runs a program of the program's own rather than a stand-in is
-// looked at from outside, while it waits, with childDescriptors().
+// looked at from outside, while it waits, with seenChild().
 
 #include <QByteArray>
 #include <QDir>
@@ -63,9 +63,9 @@ inline QByteArray waitForChildReport(const QString& report, int timeoutMs = 1200
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What the descriptors of this process's child running the program named `programName` lead to,
-// one a line; empty while there is no such child (or it has not yet become that program).
-inline QByteArray childDescriptors(const QString& programName)
+// The /proc folder of this process's child running the program named `programName`; empty while
+// there is no such child (or it has not yet become that program).
+inline QString childFolder(const QString& programName)
 {
     const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& process : processes) {
@@ -76,22 +76,40 @@ inline QByteArray childDescriptors(const QString& programName)
         // "pid (name) state ppid ...": the name may hold anything, so the fields after its end.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2 || fields[1].toLongLong() != ::getpid()
-            || QFileInfo(QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget()).fileName() != programName)
-            continue;
-        // Read as they are: a pipe's "pipe:[…]" is no path to resolve.
-        QByteArray held;
-        const QDir descriptors(folder + QStringLiteral("/fd"));
-        for (const QString& descriptor :
-            descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            char target[4096];
-            const ssize_t size
-                = ::readlink(QFile::encodeName(descriptors.filePath(descriptor)).constData(), target, sizeof target);
-            held += descriptor.toUtf8() + " -> " + QByteArray(target, int(std::max<ssize_t>(size, 0))) + '\n';
-        }
-        return held;
+        if (fields.size() >= 2 && fields[1].toLongLong() == ::getpid()
+            && QFileInfo(QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget()).fileName() == programName)
+            return folder;
     }
     return {};
+}
+
+// What the descriptors of this process's child running the program named `programName` lead to,
+// one a line, and the lines of its status (its creation mask, "Umask:\t0077"), as they are while it
+// runs; empty while there is no such child.
+struct ChildSeen {
+    QByteArray descriptors;
+    QByteArray status;
+    bool isEmpty() const { return descriptors.isEmpty(); }
+};
+
+inline ChildSeen seenChild(const QString& programName)
+{
+    const QString folder = childFolder(programName);
+    if (folder.isEmpty())
+        return {};
+    ChildSeen seen;
+    // Read as they are: a pipe's "pipe:[…]" is no path to resolve.
+    const QDir descriptors(folder + QStringLiteral("/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t size
+            = ::readlink(QFile::encodeName(descriptors.filePath(descriptor)).constData(), target, sizeof target);
+        seen.descriptors += descriptor.toUtf8() + " -> " + QByteArray(target, int(std::max<ssize_t>(size, 0))) + '\n';
+    }
+    QFile status(folder + QStringLiteral("/status"));
+    if (status.open(QIODevice::ReadOnly))
+        seen.status = status.readAll();
+    return seen;
 }
 
 } // namespace testsupport

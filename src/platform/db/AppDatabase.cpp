@@ -43,8 +43,6 @@ namespace {
             pageMoveHook()(step);
     }
 
-    QByteArray fileName(const QString& path) { return QFile::encodeName(path); }
-
     // An exclusive claim on `<path>.lock` for the time an open creates, moves or upgrades the
     // file, so programs starting together take turns.
     class OpenLock {
@@ -245,6 +243,17 @@ namespace {
         }
     }
 
+    // Whether the file `from` of `folder` now has the second name `to` as well.
+    bool keptAside(const platform::FolderFiles& folder, const QString& from, const QString& to)
+    {
+        try {
+            folder.keepAside(from, to);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     // The page size move described in the header. Returns the connection to use: the moved
     // file's, or the old one when the file stays as it is. The move only saves time later, so a
     // move that fails leaves the old file in place and the start goes on with it.
@@ -279,11 +288,10 @@ namespace {
         old.reset();
         // The old file keeps a second name until the copy has opened; the rename replaces the
         // name in one step, so the database file is never missing.
-        const bool linked = ::link(fileName(path).constData(), fileName(kept).constData()) == 0;
-        if (linked) {
+        const platform::FolderFiles folder = platform::FolderFiles::holding(path, platform::Place::ShopFolder);
+        const QString name = QFileInfo(path).fileName();
+        if (keptAside(folder, name, QFileInfo(kept).fileName())) {
             reachPageMoveStep(PageMoveStep::Linked);
-            const platform::FolderFiles folder = platform::FolderFiles::holding(path, platform::Place::ShopFolder);
-            const QString name = QFileInfo(path).fileName();
             if (movedOver(folder, QFileInfo(copy).fileName(), name)) {
                 reachPageMoveStep(PageMoveStep::Renamed);
                 try {

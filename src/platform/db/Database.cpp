@@ -222,6 +222,19 @@ void Database::execute(const QString& sql)
     }
 }
 
+std::optional<QString> Database::columnCollation(const QString& table, const QString& column) const
+{
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(
+            m_db, "main", tableName.constData(), columnName.constData(), nullptr, &collation, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || !collation)
+        return std::nullopt;
+    return QString::fromUtf8(collation);
+}
+
 DbError Database::engineError(int rc) const { return DbError(rc, engineMessage(m_db, rc)); }
 
 int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }

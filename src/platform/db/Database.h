@@ -63,6 +63,9 @@ public:
     // The page size the file was opened with, in bytes.
     int pageSize() const { return m_pageSize; }
     sqlite3* handle() const { return m_db; }
+    // The collation the column `column` of the table `table` compares its texts with ("BINARY",
+    // "NOCASE"), as the schema declares it; nothing when there is no such table or column.
+    std::optional<QString> columnCollation(const QString& table, const QString& column) const;
     // The engine's words for the failure `rc` of a call on this connection's handle.
     DbError engineError(int rc) const;
     // Whether the connection reads in write-ahead-log mode; the read maps its -shm file first.

@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseFiles.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/Refusal.h"
 #include "platform/WriteTarget.h"
 #include "platform/db/FileClaim.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,26 +27,6 @@ namespace {
         struct stat other = {};
         return ::stat(QFile::encodeName(path).constData(), &other) == 0 && other.st_dev == chosen.st_dev
             && other.st_ino == chosen.st_ino;
-    }
-
-    // What stands at a database file's name, in the shop's words, when it is no plain file of its
-    // own; empty for one. The database file itself may have a second name for a moment (the page
-    // size move links it as `.old`); the files beside it never have.
-    QString plantedKind(const struct stat& info, bool besideTheDatabase)
-    {
-        if (S_ISLNK(info.st_mode))
-            return QStringLiteral("一个符号链接");
-        if (S_ISFIFO(info.st_mode))
-            return QStringLiteral("一个命名管道");
-        if (S_ISDIR(info.st_mode))
-            return QStringLiteral("一个文件夹");
-        if (S_ISSOCK(info.st_mode))
-            return QStringLiteral("一个套接字");
-        if (!S_ISREG(info.st_mode))
-            return QStringLiteral("一个设备文件");
-        if (besideTheDatabase && info.st_nlink > 1)
-            return QStringLiteral("另一个文件的第二个名字（硬链接）");
-        return {};
     }
 
     [[noreturn]] void refuse(const QString& text)
@@ -85,12 +67,11 @@ namespace {
         }
         for (const QString& file : databaseOwnFiles(path)) {
             const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
-            struct stat info = {};
-            if (::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            const QString kind = plantedKind(info, file != path);
-            if (!kind.isEmpty())
-                refuse(plantedFileText(file, kind));
+            // The database file itself may have a second name for a moment (the page size move
+            // links it as `.old`); the files beside it never have.
+            const platform::Wanted wanted = file == path ? platform::Wanted::File : platform::Wanted::SoleFile;
+            if (const std::optional<platform::PlantedKind> kind = platform::plantedAt(folder.get(), name, wanted))
+                refuse(plantedFileText(file, *kind));
             if (rights == Rights::Checked && ::faccessat(folder.get(), name.constData(), R_OK | W_OK, AT_EACCESS) != 0
                 && errno == EACCES)
                 refuse(noRightsText(file));
@@ -130,11 +111,9 @@ void giveGroupRights(const QString& path)
     }
 }
 
-QString plantedFileText(const QString& path, const QString& kind)
+QString plantedFileText(const QString& path, platform::PlantedKind kind)
 {
-    return QStringLiteral("数据库的文件 %1 是%2，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
-                          "请把它移出数据文件夹后再启动。")
-        .arg(QDir::toNativeSeparators(path), kind);
+    return platform::plantedText(path, kind) + QStringLiteral("在那之前，程序不会打开数据库。");
 }
 
 QString noRightsText(const QString& path)

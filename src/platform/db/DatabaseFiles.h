@@ -6,6 +6,8 @@
 // at (by device and inode, so another name, a link or a copy of the name make no difference) before
 // anything opens it.
 
+#include "platform/FolderFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,8 +41,9 @@ void checkNothingPlanted(const QString& path);
 // descriptors that hold nothing (O_PATH), so no lock of the process is dropped.
 void giveGroupRights(const QString& path);
 
-// The refusal of a file at a database's name that is no plain file of its own, naming it.
-QString plantedFileText(const QString& path, const QString& kind);
+// The refusal of a file at a database's name that is no plain file of its own: the sentence for
+// what stands there (platform::plantedText), and that the database stays closed until it is gone.
+QString plantedFileText(const QString& path, platform::PlantedKind kind);
 // The refusal of a database file or folder this account may not read or write, naming it.
 QString noRightsText(const QString& path);
 

@@ -3,6 +3,7 @@
 #include "platform/office/MemoryWorkbook.h"
 #include "platform/office/SheetLimits.h"
 #include "platform/office/WorkbookFile.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/process/Interrupted.h"
 
 #include "xlsreader/XlsCells.h"
@@ -17,13 +18,10 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace office::detail {
 
@@ -512,27 +510,11 @@ namespace {
             int pipeEnds[2];
             if (pipe2(pipeEnds, O_CLOEXEC) != 0)
                 return;
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
             // The file opened once (WorkbookFile) is its standard input, which it opens by that name:
             // what it reads is what the choice of reader looked at, whatever stands at the path now.
             const int opened = openDescriptor(path);
-            if (opened >= 0)
-                posix_spawn_file_actions_adddup2(&actions, opened, STDIN_FILENO);
-            else
-                posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-            // Nothing of the program's reaches it but its standard streams: not a file the program
-            // was started with, nor one another thread opens meanwhile without close-on-exec.
-            posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-            const QByteArray programBytes = QFile::encodeName(program);
             const QByteArray pathBytes = opened >= 0 ? QByteArrayLiteral("/dev/stdin") : QFile::encodeName(path);
-            char* argv[]
-                = { const_cast<char*>(programBytes.constData()), const_cast<char*>(pathBytes.constData()), nullptr };
-            if (posix_spawn(&m_pid, programBytes.constData(), &actions, nullptr, argv, environ) != 0)
-                m_pid = -1;
-            posix_spawn_file_actions_destroy(&actions);
+            m_pid = process::startChildWithStreams(program, { pathBytes }, opened, pipeEnds[1]);
             ::close(pipeEnds[1]);
             if (m_pid < 0)
                 ::close(pipeEnds[0]);

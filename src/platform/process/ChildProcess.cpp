@@ -178,6 +178,55 @@ bool startDetachedChild(const QString& program, const QStringList& arguments)
     return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
+pid_t startChildWithStreams(const QString& program, const QByteArrayList& arguments, int input, int output)
+{
+    // Everything is made before the fork: between fork and exec only system calls run. Whether
+    // the program could be started is told through a pipe that closes on the exec.
+    QByteArray file = QFile::encodeName(program);
+    QByteArrayList words = arguments;
+    std::vector<char*> argv { file.data() };
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int told[2];
+    if (::pipe2(told, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int in = input >= 0 ? input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int error = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (in < 0 || error < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0
+            || ::dup2(error, STDERR_FILENO) < 0) {
+            const int failure = errno;
+            [[maybe_unused]] const ssize_t written = ::write(told[1], &failure, sizeof failure);
+            ::_exit(127);
+        }
+        // A stream that already had its number keeps its close-on-exec from dup2's no-op.
+        for (const int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+            ::fcntl(stream, F_SETFD, 0);
+        privateChild();
+        ::execve(file.constData(), argv.data(), environ);
+        const int failure = errno;
+        [[maybe_unused]] const ssize_t written = ::write(told[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(told[1]);
+    if (child < 0) {
+        ::close(told[0]);
+        errno = forkError;
+        return -1;
+    }
+    int failure = 0;
+    const ssize_t got = process::retryInterrupted([&] { return ::read(told[0], &failure, sizeof failure); });
+    ::close(told[0]);
+    if (got == 0)
+        return child;
+    process::retryInterrupted([&] { return ::waitpid(child, nullptr, 0); });
+    errno = got == sizeof failure ? failure : EIO;
+    return -1;
+}
+
 void setUpOfficeChild(QProcess& process, void (*inChild)())
 {
     process.setChildProcessModifier([inChild] {

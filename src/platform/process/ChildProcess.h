@@ -4,8 +4,10 @@
 // for a calculation), the calculator, the desktop's opener. Each child gets nothing of this
 // program's but its three standard streams, and makes what it makes for the account alone.
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+#include <sys/types.h>
 
 class QProcess;
 
@@ -31,6 +33,13 @@ void setUpChild(QProcess& process, void (*inChild)() = nullptr);
 // Starts `program` on its own, set up as setUpChild does, to run on after this one ends; false when
 // it could not start.
 bool startDetachedChild(const QString& program, const QStringList& arguments);
+
+// Starts `program` with `arguments`, set up as setUpChild does, for a caller that reads and waits
+// for it with the system's calls (the spreadsheet reader's own program): its standard input the
+// descriptor `input` (/dev/null when -1), its standard output `output`, its standard error
+// /dev/null, its environment this program's. The child's process id, or -1 (errno set) when it
+// could not be started; the caller waits for it.
+pid_t startChildWithStreams(const QString& program, const QByteArrayList& arguments, int input, int output);
 
 // As setUpChild, and `process` leads a process group of its own, so that killOfficeGroup reaches
 // every process it starts, and is killed when this program ends, however it ends.

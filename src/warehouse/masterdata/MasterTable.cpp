@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <sqlite3.h>
+#include <optional>
 
 namespace warehouse {
 
@@ -362,16 +362,11 @@ bool sortListedRows(db::Database& database, const MasterTable& table, MasterRows
     if (order.column < 0 || order.column >= static_cast<int>(table.columns.size()))
         return false;
     const MasterColumn& column = table.columns[static_cast<size_t>(order.column)];
-    const QByteArray tableName = table.table.toUtf8();
-    const QByteArray columnName = column.name.toUtf8();
-    const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(database.handle(), "main", tableName.constData(), columnName.constData(), nullptr,
-            &collation, nullptr, nullptr, nullptr)
-            != SQLITE_OK
-        || !collation)
+    const std::optional<QString> collation = database.columnCollation(table.table, column.name);
+    if (!collation)
         return false;
-    const bool noCase = qstricmp(collation, "NOCASE") == 0;
-    if (!noCase && qstricmp(collation, "BINARY") != 0)
+    const bool noCase = collation->compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0;
+    if (!noCase && collation->compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
         return false;
     if (leadsAnIndex(database, table.table, column.name))
         return false;

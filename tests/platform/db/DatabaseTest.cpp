@@ -31,6 +31,18 @@ TEST_F(DatabaseTest, FileOnDiskIsEncrypted)
     EXPECT_FALSE(bytes.contains("plain words"));
 }
 
+// A column's collation is what its table declares, the engine's BINARY where it declares none;
+// a column or a table that is not there has none.
+TEST_F(DatabaseTest, AColumnsCollationIsTheDeclaredOneAndNoneForWhatIsNotThere)
+{
+    db::Database& database = scratch.database();
+    database.execute(QStringLiteral("CREATE TABLE 名单 (名称 TEXT COLLATE NOCASE, 编号 TEXT)"));
+    EXPECT_EQ(database.columnCollation(QStringLiteral("名单"), QStringLiteral("名称")), QStringLiteral("NOCASE"));
+    EXPECT_EQ(database.columnCollation(QStringLiteral("名单"), QStringLiteral("编号")), QStringLiteral("BINARY"));
+    EXPECT_EQ(database.columnCollation(QStringLiteral("名单"), QStringLiteral("备注")), std::nullopt);
+    EXPECT_EQ(database.columnCollation(QStringLiteral("别的"), QStringLiteral("名称")), std::nullopt);
+}
+
 TEST_F(DatabaseTest, WrongKeyFailsCleanly)
 {
     scratch.database().execute(QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (7)"));
@@ -84,8 +96,8 @@ TEST_P(EngineLinkTest, TheEngineRefusesItAndTheProgramNamesIt)
         refusal = QString::number(error.code()) + QStringLiteral(" / ") + error.message();
     }
     EXPECT_EQ(refusal,
-        QStringLiteral("数据库的文件 %1 是一个符号链接，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
-                       "请把它移出数据文件夹后再启动。")
+        QStringLiteral("%1 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，请把它移走后再试。"
+                       "在那之前，程序不会打开数据库。")
             .arg(QDir::toNativeSeparators(name)));
     ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(otherFile.readAll() == otherBefore) << "the database elsewhere was written";

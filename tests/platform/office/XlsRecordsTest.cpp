@@ -310,13 +310,16 @@ TEST_F(XlsRecordsTest, ASharedTextIsKeptOnceHoweverManyCellsNameIt)
 
 // The reader program is handed nothing of the program's but the file's path and a pipe for its
 // cells: a descriptor the program was started with (a file the test holds open without
-// close-on-exec) is not open in it. It is looked at while it waits on a FIFO given as the file.
-TEST_F(XlsRecordsTest, TheReaderProgramHoldsNoDescriptorOfTheProgram)
+// close-on-exec) is not open in it; and it makes what it makes for the account alone, whatever
+// the program's own mask. It is looked at while it waits on a FIFO given as the file.
+TEST_F(XlsRecordsTest, TheReaderProgramHoldsNoDescriptorOfTheProgramAndMakesPrivateFiles)
 {
     const testsupport::InheritedDescriptor inherited;
     ASSERT_TRUE(inherited.isOpen());
     const QString fifo = m_dir.filePath(QStringLiteral("waiting.xls"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // The program's own mask lets the group write, as a shop's shared data folder asks.
+    const mode_t savedMask = ::umask(002);
     auto reading = std::async(std::launch::async, [&] {
         try {
             office::detail::readXls(fifo);
@@ -325,10 +328,10 @@ TEST_F(XlsRecordsTest, TheReaderProgramHoldsNoDescriptorOfTheProgram)
     });
 
     const auto readingEnded = [&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-    QByteArray held;
+    testsupport::ChildSeen held;
     const bool seen = QTest::qWaitFor(
         [&] {
-            held = testsupport::childDescriptors(QStringLiteral("quorvella-xls"));
+            held = testsupport::seenChild(QStringLiteral("quorvella-xls"));
             return !held.isEmpty() || readingEnded();
         },
         120000);
@@ -343,10 +346,12 @@ TEST_F(XlsRecordsTest, TheReaderProgramHoldsNoDescriptorOfTheProgram)
         },
         120000);
     reading.get();
+    ::umask(savedMask);
 
     EXPECT_TRUE(freed);
     ASSERT_TRUE(seen && !held.isEmpty()) << "the reader program was not seen";
-    EXPECT_FALSE(held.contains(QFile::encodeName(inherited.path()))) << held.constData();
+    EXPECT_FALSE(held.descriptors.contains(QFile::encodeName(inherited.path()))) << held.descriptors.constData();
+    EXPECT_TRUE(held.status.contains("\nUmask:\t0077\n")) << held.status.constData();
 }
 
 // Chart sheets hold no cells and are no sheets to import from, but are listed; the records of a

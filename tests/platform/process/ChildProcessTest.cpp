@@ -8,8 +8,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +86,15 @@ const ChildStart ChildStarts[] = {
             return startWaited(child, program, arguments);
         } },
     { "Detached", &process::startDetachedChild },
+    { "WithStreams",
+        [](const QString& program, const QStringList& arguments) {
+            QByteArrayList words;
+            for (const QString& argument : arguments)
+                words << argument.toLocal8Bit();
+            const pid_t child = process::startChildWithStreams(program, words, -1, STDOUT_FILENO);
+            int status = 0;
+            return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } },
 };
 
 class ChildStartTest : public ::testing::TestWithParam<ChildStart> {
@@ -123,6 +136,42 @@ TEST_P(ChildStartTest, HoldsNoDescriptorOfTheProgramsAndMakesPrivateFiles)
 
 INSTANTIATE_TEST_SUITE_P(Child, ChildStartTest, ::testing::ValuesIn(ChildStarts),
     [](const ::testing::TestParamInfo<ChildStart>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A child started with streams of its caller's reads the descriptor it is given, writes to the
+// other, and says nothing on the program's own error stream; a program that is not there is not
+// started at all, with the system's reason.
+TEST(ChildWithStreamsTest, ReadsAndWritesTheGivenDescriptorsAndFailsToStartAMissingProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile input(dir.filePath(QStringLiteral("input")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("given\n");
+    input.close();
+    const int in = ::open(QFile::encodeName(input.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+
+    const pid_t child = process::startChildWithStreams(
+        QStringLiteral("/bin/sh"), { "-c", "read line; echo \"read $line\"; echo unseen >&2" }, in, out[1]);
+    ::close(in);
+    ::close(out[1]);
+    ASSERT_GT(child, 0);
+    QByteArray said;
+    char buffer[256];
+    for (ssize_t got = 0; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, got);
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(said, QByteArray("read given\n"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    errno = 0;
+    EXPECT_EQ(process::startChildWithStreams(dir.filePath(QStringLiteral("missing")), {}, -1, STDOUT_FILENO), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
 
 // LibreOffice is the soffice on PATH; the office program itself is the one beside that launcher
 // (the launcher would stay between its caller and LibreOffice), the launcher where there is none.

@@ -132,7 +132,7 @@ enum class Planted { LinkToAFile, LinkToNothing, LinkToAFolder, Pipe, Folder, Se
 struct PlantedCase {
     const char* suffix; // after Vezaz.db
     Planted planted;
-    const char* kind; // as the message names it
+    const char* sentence; // the message's words for what stands there, %1 its path
 };
 
 void PrintTo(const PlantedCase& planted, std::ostream* out)
@@ -211,9 +211,7 @@ TEST_P(PlantedDatabaseFileTest, TheStartIsRefusedNamingTheFileAndNothingOutsideI
         FAIL() << "the database opened with " << name.toStdString() << " planted";
     } catch (const platform::Refusal& refusal) {
         EXPECT_EQ(refusal.text(),
-            QStringLiteral("数据库的文件 %1 是%2，不是本软件自己的文件。为免读写到别的文件，程序不会打开数据库。"
-                           "请把它移出数据文件夹后再启动。")
-                .arg(name, QString::fromUtf8(GetParam().kind)));
+            QString::fromUtf8(GetParam().sentence).arg(name) + QStringLiteral("在那之前，程序不会打开数据库。"));
         EXPECT_EQ(refusal.icon(), platform::MessageIcon::Critical);
     } catch (const std::exception& other) {
         FAIL() << "refused as: " << other.what();
@@ -233,20 +231,24 @@ TEST_P(PlantedDatabaseFileTest, TheStartIsRefusedNamingTheFileAndNothingOutsideI
 
 std::vector<PlantedCase> plantedCases()
 {
+    static const char* const link
+        = "%1 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，请把它移走后再试。";
     const std::pair<Planted, const char*> planted[] = {
-        { Planted::LinkToAFile, "一个符号链接" },
-        { Planted::LinkToNothing, "一个符号链接" },
-        { Planted::LinkToAFolder, "一个符号链接" },
-        { Planted::Pipe, "一个命名管道" },
-        { Planted::Folder, "一个文件夹" },
-        { Planted::SecondNameOfAFile, "另一个文件的第二个名字（硬链接）" },
+        { Planted::LinkToAFile, link },
+        { Planted::LinkToNothing, link },
+        { Planted::LinkToAFolder, link },
+        { Planted::Pipe, "%1 是管道或设备之类的特殊文件，不是本软件自己的文件，请把它移走后再试。" },
+        { Planted::Folder, "%1 是一个文件夹，不是本软件自己的文件，请把它移走后再试。" },
+        { Planted::SecondNameOfAFile,
+            "%1 是另一个文件的第二个名字（硬链接），不是本软件自己的文件。本软件不会通过它读写那个文件，"
+            "请把它移走后再试。" },
     };
     std::vector<PlantedCase> cases;
     for (const char* suffix : { "", "-wal", "-shm", "-journal", ".lock" }) {
-        for (const auto& [what, kind] : planted) {
+        for (const auto& [what, sentence] : planted) {
             // The database file itself has a second name for a moment while its page size moves.
             if (suffix[0] != '\0' || what != Planted::SecondNameOfAFile)
-                cases.push_back({ suffix, what, kind });
+                cases.push_back({ suffix, what, sentence });
         }
     }
     return cases;
