@@ -255,7 +255,7 @@ namespace {
                     if (m_formulasWhole)
                         m_in.fail();
                     m_formulasWhole = true;
-                    m_workbook->keepFormulas(true);
+                    m_workbook->keepFormulas(!m_shownOnly);
                     break;
                 case 'T':
                     if (m_sheet || m_shared)
@@ -466,8 +466,9 @@ namespace {
             case xlsreader::CellType::Number: {
                 const double number = m_in.number();
                 const quint16 format = m_in.u16();
-                stored = m_sheet->setFormattedNumber(
-                    sheetRow, sheetColumn, number, format < m_dateForms.size() ? m_dateForms[format] : DateForm::None);
+                const DateForm form = format < m_dateForms.size() ? m_dateForms[format] : DateForm::None;
+                stored = m_sheet->setFormattedNumber(sheetRow, sheetColumn, number, form);
+                m_shownOnly = m_shownOnly || !keepsItsValue(form, number);
                 break;
             }
             case xlsreader::CellType::SharedText: {
@@ -517,6 +518,30 @@ namespace {
                 m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, false);
         }
 
+        // Whether a number shown by `form` is read as its value, to the second: a date with or
+        // without its time, and a time of day alone. Other clocks and durations are read as the
+        // text they show (the hours past a day, a 12-hour clock, the minutes alone), which is not
+        // the number a formula reading the cell calculates with.
+        static bool keepsItsValue(DateForm form, double number)
+        {
+            switch (form) {
+            case DateForm::None:
+            case DateForm::Date:
+            case DateForm::DateMilliseconds:
+            case DateForm::DateMinutes:
+            case DateForm::DateTenths:
+            case DateForm::DateHundredths:
+                return true;
+            case DateForm::TimeOfDay:
+            case DateForm::TimeOfDayTenths:
+            case DateForm::TimeOfDayHundredths:
+            case DateForm::TimeOfDayThousandths:
+                return number >= 0 && number < 1;
+            default:
+                return false;
+            }
+        }
+
         StreamReader& m_in;
         const QString& m_path;
         size_t m_memoryLimit;
@@ -532,6 +557,9 @@ namespace {
         // program said every formula was read.
         qint64 m_lastFormula = -1;
         bool m_formulasWhole = false;
+        // A number is read as the text it shows, not as its value (keepsItsValue): LibreOffice then
+        // calculates from the file, which holds the value.
+        bool m_shownOnly = false;
     };
 
     // The reader program running on one file, its standard output a pipe to this process. Ended

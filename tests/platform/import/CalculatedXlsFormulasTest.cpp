@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <variant>
 
 namespace {
@@ -80,8 +81,8 @@ QByteArray references(bool link)
 
 // An order in 订单: T001 paid (D2 TRUE), 12 at 128.5; T002 not paid, 3 at 10, its note #N/A
 // (F3); 备注 表!B1 says 加急. Column H reads them, I2:I3 is one shared formula; `more` adds cells,
-// `link` a reference to another workbook for them.
-QByteArray orderWorkbook(const QByteArray& more = {}, bool link = false)
+// `link` a reference to another workbook for them, `globals` records to the workbook's globals.
+QByteArray orderWorkbook(const QByteArray& more = {}, bool link = false, const QByteArray& globals = {})
 {
     const QByteArray cells = label(0, 0, QStringLiteral("单号")) + label(0, 3, QStringLiteral("已付"))
         + label(1, 0, QStringLiteral("T001")) + number(1, 2, 12) + truth(1, 3, true) + number(1, 4, 128.5)
@@ -102,7 +103,7 @@ QByteArray orderWorkbook(const QByteArray& more = {}, bool link = false)
         + formula(2, 8, bytes({ 0x01 }) + u16(1) + u16(8), {}, 8)
         + formula(3, 7, ifTokens(ref(2, 5) + func(2), str(QStringLiteral("缺")), ref(2, 5)))
         + formula(4, 7, ref3d(0, 0, 1)) + more;
-    return compoundFile(workbookStream(references(link),
+    return compoundFile(workbookStream(references(link) + globals,
         { { QStringLiteral("订单"), 0, cells },
             { QStringLiteral("备注 表"), 0, label(0, 1, QStringLiteral("加急")) } }));
 }
@@ -135,7 +136,13 @@ struct HandedCase {
     QByteArray more; // a cell in J2
     bool asRead; // handed as the program read it
     bool link = false; // the workbook names another workbook's sheet
+    QByteArray globals = {}; // more records of the globals
 };
+
+void PrintTo(const HandedCase& c, std::ostream* out) { *out << c.name; }
+
+// Cell format 1, whose number format is `code`.
+QByteArray numberFormat(const QString& code) { return format(164, code) + cellFormat(0) + cellFormat(164); }
 
 // SUM({1,2,3}): an array constant, its values after the tokens.
 const QByteArray ArraySum = bytes({ 0x60 }) + QByteArray(7, '\0') + attr(0x10, 0);
@@ -152,6 +159,12 @@ const HandedCase HandedCases[] = {
         false },
     { "OtherWorkbook", formula(1, 9, ref3d(1, 0, 0)), false, true },
     { "UnknownFunction", formula(1, 9, func(54)), false },
+    // A clock read as the text it shows, not as its value: the file holds the value.
+    { "DateAndTime", number(1, 9, 45000.5, 1), true, false, numberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss")) },
+    { "TimeOfDay", number(1, 9, 0.5, 1), true, false, numberFormat(QStringLiteral("hh:mm:ss")) },
+    { "TimeOfDayOfADate", number(1, 9, 45000.5, 1), false, false, numberFormat(QStringLiteral("hh:mm:ss")) },
+    { "TwelveHourClock", number(1, 9, 0.5, 1), false, false, numberFormat(QStringLiteral("h:mm AM/PM")) },
+    { "Duration", number(1, 9, 1.5, 1), false, false, numberFormat(QStringLiteral("[h]:mm:ss")) },
 };
 
 class XlsHandedWorkbookTest : public CalculatedXlsFormulasTest, public ::testing::WithParamInterface<HandedCase> { };
@@ -159,7 +172,7 @@ class XlsHandedWorkbookTest : public CalculatedXlsFormulasTest, public ::testing
 TEST_P(XlsHandedWorkbookTest, IsTheProgramsReadingWhereEveryFormulaIsTurned)
 {
     const HandedCase& c = GetParam();
-    const QString file = write(orderWorkbook(c.more, c.link));
+    const QString file = write(orderWorkbook(c.more, c.link, c.globals));
     testsupport::CalculationScript calculation;
     QByteArray handedSheet;
     calculation.answer
@@ -173,9 +186,9 @@ TEST_P(XlsHandedWorkbookTest, IsTheProgramsReadingWhereEveryFormulaIsTurned)
     const QString handed = calculation.requests.front().workbook;
     EXPECT_EQ(QFileInfo(handed).dir().dirName(), QLatin1String(c.asRead ? "reading" : "file")) << handed.toStdString();
     if (c.asRead) {
-        for (const char* cell : { R"(<c r="D2" t="b"><v>1</v></c>)", R"(<c r="H2"><f>D2</f></c>)",
-                 R"(<c r="I2"><f>IF(D2,C2*E2,0)</f></c>)", R"(<c r="I3"><f>IF(D3,C3*E3,0)</f></c>)",
-                 R"(<c r="H5"><f>'备注 表'!B1</f></c>)", R"(<c r="J2"><f>1+C2</f></c>)" })
+        for (const char* cell :
+            { R"(<c r="D2" t="b"><v>1</v></c>)", R"(<c r="H2"><f>D2</f></c>)", R"(<c r="I2"><f>IF(D2,C2*E2,0)</f></c>)",
+                R"(<c r="I3"><f>IF(D3,C3*E3,0)</f></c>)", R"(<c r="H5"><f>'备注 表'!B1</f></c>)" })
             EXPECT_TRUE(handedSheet.contains(cell)) << cell << "\n" << handedSheet.toStdString();
     }
 }
