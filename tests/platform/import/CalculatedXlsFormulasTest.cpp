@@ -227,4 +227,25 @@ TEST_F(CalculatedXlsFormulasLibreOfficeTest, AFormulaNotTurnedIsCalculatedFromTh
     EXPECT_EQ(sheet.cellText(3, 8), QStringLiteral("已付"));
 }
 
+// A workbook counting its dates from 1904: a date's number is its day in that count (1904-01-02 is
+// 1, as the spreadsheet program gives it), and a date result its day.
+TEST_F(CalculatedXlsFormulasLibreOfficeTest, A1904WorkbooksResultsAreItsDays)
+{
+    // A1 a date; B1 =A1*1; C1 =A1+1, shown as a date.
+    const QByteArray plusOne = ref(0, 0) + integer(1) + bytes({ 0x03 });
+    const QByteArray cells = number(0, 0, 1, 1) + formula(0, 1, ref(0, 0) + integer(1) + bytes({ 0x05 }))
+        + record(0x0006,
+            cellHead(0, 2, 1) + QByteArray(1, '\3') + QByteArray(5, '\0') + "\xFF\xFF" + u16(0) + u32(0)
+                + u16(quint16(plusOne.size())) + plusOne);
+    const QString file
+        = write(compoundFile(workbookStream(record(0x0022, u16(1)) + numberFormat(QStringLiteral("yyyy-mm-dd")),
+            { { QStringLiteral("订单"), 0, cells } })));
+    const auto opened = importtest::openForImport(file, QStringLiteral("订单"));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<office::Workbook>>(opened))
+        << std::get<QString>(opened).toStdString();
+    officetest::expectCells(*std::get<std::unique_ptr<office::Workbook>>(opened)->sheet(QStringLiteral("订单")),
+        { { 1, 1, "1904-01-02", CellKind::Date }, { 1, 2, "1", CellKind::Number },
+            { 1, 3, "1904-01-03", CellKind::Date } });
+}
+
 } // namespace
