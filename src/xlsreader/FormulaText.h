@@ -7,8 +7,6 @@
 // function, an array constant, or a reference to a chart or macro sheet gives no text at all, and
 // the workbook is then calculated from the file itself. A formula is never turned partly.
 
-#include "XlsCells.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,6 +15,10 @@
 #include <vector>
 
 namespace xlsreader {
+
+// The longest formula text a cell holds: the spreadsheet program's 8,192 characters, three bytes
+// each at most in UTF-8.
+inline constexpr std::size_t MaxFormulaBytes = 3 * 8192;
 
 // What a formula's 3D references name: the workbook's sheets, and its EXTERNSHEET table.
 struct FormulaBook {

@@ -25,7 +25,7 @@
 //       type 9 the same, a 0: u16 cell format
 //       a type with its bit 0x80 set (StaleResult): the value is a formula's stored result that a
 //              spreadsheet program calculates again on loading the file (see XlsCells.cpp)
-//   'R' u32 row, u32 column, u32 bytes, text (UTF-8, MaxFormulaBytes at most)
+//   'R' u32 row, u32 column, u32 bytes, text (UTF-8, FormulaText.h's MaxFormulaBytes at most)
 //       the formula of a cell of the last sheet in A1 form, "=" first, after the sheet's cells, in
 //       order of rows, then columns (see FormulaText.h); every formula cell of the sheet has one
 //       while the workbook's formulas are all read
@@ -50,7 +50,6 @@
 // The exit status tells the rest: 0 read, 2 damaged, 3 protected by a password, 4 more than the
 // program's memory holds.
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -94,9 +93,6 @@ enum class SheetFault : std::uint8_t {
 inline constexpr char StreamMagic[] = "QVXL";
 inline constexpr std::uint8_t StreamVersion = 5;
 inline constexpr std::uint8_t StaleResult = 0x80;
-// The longest formula text a cell holds: the spreadsheet program's 8,192 characters, three bytes
-// each at most in UTF-8.
-inline constexpr std::size_t MaxFormulaBytes = 3 * 8192;
 
 // Reads the workbook at `path` and writes the stream to `out`; returns the exit status.
 int writeXlsCells(const char* path, std::FILE* out);

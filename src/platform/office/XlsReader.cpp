@@ -5,6 +5,7 @@
 #include "platform/office/WorkbookFile.h"
 #include "platform/process/Interrupted.h"
 
+#include "xlsreader/FormulaText.h"
 #include "xlsreader/XlsCells.h"
 
 #include <QFile>
