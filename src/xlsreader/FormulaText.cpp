@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace xlsreader {
@@ -382,16 +381,14 @@ namespace {
         return letters;
     }
 
-    // A number as the shortest text that reads back as the same double.
+    // A number as the shortest text that reads back as the same double, whatever the locale.
     std::string numberText(double value)
     {
-        char text[40];
-        for (int digits = 15; digits <= 17; ++digits) {
-            std::snprintf(text, sizeof text, "%.*G", digits, value);
-            if (std::strtod(text, nullptr) == value)
-                break;
-        }
-        return text;
+        char text[32];
+        const std::to_chars_result end = std::to_chars(std::begin(text), std::end(text), value);
+        std::string out(text, end.ptr);
+        std::replace(out.begin(), out.end(), 'e', 'E');
+        return out;
     }
 
     class Decoder {

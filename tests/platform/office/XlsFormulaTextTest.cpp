@@ -3,6 +3,7 @@
 #include "xlsreader/FormulaText.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -57,11 +58,14 @@ struct TokenCase {
     const char* text; // null: not turned
 };
 
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
+
 // Every formula sits in E5 (row 4, column 4), from which a shared formula's references count.
 const TokenCase TokenCases[] = {
     { "Int", integer(5), "=5" },
     { "Num", bytes({ 0x1F, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F }), "=1.5" },
     { "NumShortestText", bytes({ 0x1F, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F }), "=0.1" },
+    { "NumExponent", bytes({ 0x1F, 0x40, 0x8C, 0xB5, 0x78, 0x1D, 0xAF, 0x15, 0x44 }), "=1E+20" },
     { "StrWide", wideText(u"已付"), "=\"已付\"" },
     { "StrLatin1QuoteDoubled", bytes({ 0x17, 3, 0, 'a', '"', 'b' }), "=\"a\"\"b\"" },
     { "Bool", bytes({ 0x1D, 1 }), "=TRUE" },
