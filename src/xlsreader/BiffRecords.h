@@ -2,7 +2,8 @@
 
 // The record numbers of a workbook stream (BIFF5 and BIFF8) that the reader looks at: the cells
 // and what they need, and the records that decryption leaves as they are. The rest (styles,
-// names, drawings, ...) are passed over.
+// names, drawings, ...) are passed over. Formulas are read with what their references need: the
+// workbooks and sheets they name, and the shared formulas their cells point to.
 
 #include <cstdint>
 
@@ -42,6 +43,9 @@ enum RecordType : std::uint16_t {
     RecalcId = 0x01C1,
     Uncalced = 0x005E,
     CalcMode = 0x000D,
+    SupBook = 0x01AE,
+    ExternSheet = 0x0017,
+    SharedFormula = 0x04BC,
 };
 
 } // namespace xlsreader

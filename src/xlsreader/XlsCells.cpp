@@ -3,6 +3,7 @@
 #include "BiffRecords.h"
 #include "CompoundFile.h"
 #include "Decryption.h"
+#include "FormulaText.h"
 #include "PackageDecryption.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
+#include <map>
 #include <new>
 #include <string>
 #include <sys/mman.h>
@@ -38,6 +40,16 @@ namespace {
     constexpr std::uint16_t AlwaysCalculate = 0x0001;
     constexpr std::uint16_t CalculateOnOpen = 0x0002;
     constexpr char EmptyResult = 3;
+    // A formula record's fixed part ahead of its tokens' length, and the token that points a cell
+    // at the shared formula (or array formula, or data table) whose first cell it names.
+    constexpr std::size_t FormulaTokensAt = 20;
+    constexpr std::uint8_t PointToShared = 0x01;
+    // A SUPBOOK record's count of characters that marks the workbook's own sheets.
+    constexpr std::uint16_t OwnSheets = 0x0401;
+    // The most text the formulas of one file are turned into, bytes of their tokens counted too: a
+    // real workbook's formulas take a few megabytes; a file of formulas made to be long and
+    // shared by every cell is calculated from the file itself, as though its formulas were unknown.
+    constexpr std::size_t FormulaWork = std::size_t(128) << 20;
     // In a cell's `truth`: its stored result is stale.
     constexpr std::uint8_t StaleBit = 2;
 
@@ -491,6 +503,10 @@ namespace {
             for (std::size_t i = 0; i + 1 < m_sharedStarts.size(); ++i)
                 m_out.text(sharedText(i));
             m_resultsWorkedOut = !m_savedByCalculator && holdsWorkedOutResults();
+            // Only BIFF8's formula tokens are turned into text.
+            m_formulasWhole = m_formulasWhole && m_biff8;
+            for (const SheetEntry& sheet : m_sheets)
+                m_book.sheets.push_back(sheet.kind == WorksheetKind ? std::optional(sheet.name) : std::nullopt);
             for (const SheetEntry& sheet : m_sheets)
                 m_partStarts.push_back(sheet.offset);
             std::sort(m_partStarts.begin(), m_partStarts.end());
@@ -504,6 +520,8 @@ namespace {
                     return Damaged;
                 }
             }
+            if (m_formulasWhole)
+                m_out.byte('W');
             m_out.byte('E');
             return Read;
         }
@@ -560,6 +578,12 @@ namespace {
                 case DateMode:
                     m_date1904 = u16(record.data, 0) == 1;
                     break;
+                case SupBook:
+                    m_ownBooks.push_back(record.data.size() >= 4 && u16(record.data, 2) == OwnSheets);
+                    break;
+                case ExternSheet:
+                    readExternSheet(records.continued(record.data));
+                    break;
                 case RecalcId:
                     m_savedByCalculator = true;
                     m_recalcEngine = u32(record.data, 4);
@@ -594,6 +618,24 @@ namespace {
                 }
             }
             throw DamagedFile {};
+        }
+
+        // The sheets 3D references name, by the workbook each entry names (SUPBOOK) and the first
+        // and last of its sheets. A table that cannot be read leaves the formulas unread.
+        void readExternSheet(Pieces pieces)
+        {
+            try {
+                m_book.references.clear();
+                for (std::uint16_t count = pieces.u16(); count > 0; --count) {
+                    const std::uint16_t book = pieces.u16(), first = pieces.u16(), last = pieces.u16();
+                    // 0xFFFE names the workbook rather than a sheet, 0xFFFF a sheet deleted.
+                    const bool own = book < m_ownBooks.size() && m_ownBooks[book] && first < 0xFFFE && last < 0xFFFE;
+                    m_book.references.push_back(
+                        own ? std::optional(FormulaBook::SheetSpan { first, last }) : std::nullopt);
+                }
+            } catch (const DamagedFile&) {
+                m_formulasWhole = false;
+            }
         }
 
         void readSharedStrings(Pieces pieces)
@@ -791,6 +833,8 @@ namespace {
             bool textPending = false;
             std::string_view pendingCell;
             m_uncalcedSheet = m_manualSheet = false;
+            m_formulaCells.clear();
+            m_sharedFormulas.clear();
             // Embedded charts are parts of their own inside the sheet, each from BOF to EOF.
             int depth = 1;
             while (depth > 0 && records.next(record)) {
@@ -861,9 +905,14 @@ namespace {
                     else
                         addTruth(data, data[6] != 0);
                     break;
+                case SharedFormula:
+                    noteSharedFormula(data);
+                    break;
                 case Formula:
                 case Formula3:
                 case Formula4:
+                    if (record.type == Formula)
+                        noteFormula(data);
                     textPending = false;
                     // The cached result: a double, or a tagged value whose top two bytes are 0xFFFF.
                     if (isPlaceholderResult(data)) {
@@ -908,8 +957,75 @@ namespace {
             m_work += records.position() - sheet.offset;
             if (m_work > m_stream.size() + (std::size_t(1) << 20))
                 throw DamagedFile {};
+            readFormulaTexts();
             writeSheet(sheet.name, rows, columns);
             return true;
+        }
+
+        // A formula cell's tokens, turned into text once the sheet's shared formulas are known.
+        void noteFormula(std::string_view data)
+        {
+            if (!m_formulasWhole)
+                return;
+            if (data.size() < FormulaTokensAt + 2 || data.size() - FormulaTokensAt - 2 < u16(data, FormulaTokensAt)) {
+                m_formulasWhole = false;
+                return;
+            }
+            m_formulaCells.push_back(
+                { u16(data, 0), u16(data, 2), data.substr(FormulaTokensAt + 2, u16(data, FormulaTokensAt)) });
+        }
+
+        // SHRFMLA: the tokens of the cells that point to its first cell, their relative references
+        // counted from each of them.
+        void noteSharedFormula(std::string_view data)
+        {
+            if (!m_formulasWhole)
+                return;
+            if (data.size() < 10 || data.size() - 10 < u16(data, 8)) {
+                m_formulasWhole = false;
+                return;
+            }
+            m_sharedFormulas[std::uint32_t(u16(data, 0)) << 8 | std::uint8_t(data[4])] = data.substr(10, u16(data, 8));
+        }
+
+        // The text of every formula cell of the sheet, in order of rows, then columns; none, and no
+        // more for the sheets to come, at the first formula that cannot be turned in full (one
+        // pointing to an array formula or a data table among them).
+        void readFormulaTexts()
+        {
+            m_formulaTexts.clear();
+            if (!m_formulasWhole)
+                return;
+            const auto before = [](const FormulaCell& a, const FormulaCell& b) {
+                return a.row != b.row ? a.row < b.row : a.column < b.column;
+            };
+            std::stable_sort(m_formulaCells.begin(), m_formulaCells.end(), before);
+            for (std::size_t i = 0; i < m_formulaCells.size(); ++i) {
+                const FormulaCell& cell = m_formulaCells[i];
+                // A cell written twice keeps its last formula, as it keeps its last value.
+                if (i + 1 < m_formulaCells.size() && !before(cell, m_formulaCells[i + 1]))
+                    continue;
+                std::string_view tokens = cell.tokens;
+                if (!tokens.empty() && std::uint8_t(tokens[0]) == PointToShared) {
+                    const auto shared = tokens.size() == 5
+                        ? m_sharedFormulas.find(std::uint32_t(u16(tokens, 1)) << 8 | (u16(tokens, 3) & 0xFF))
+                        : m_sharedFormulas.end();
+                    if (shared == m_sharedFormulas.end() || u16(tokens, 3) > 0xFF) {
+                        m_formulasWhole = false;
+                        break;
+                    }
+                    tokens = shared->second;
+                }
+                m_formulaWork += tokens.size();
+                std::optional<std::string> text = formulaText(tokens, m_book, cell.row, cell.column, m_formulaWork);
+                if (!text || m_formulaWork > FormulaWork) {
+                    m_formulasWhole = false;
+                    break;
+                }
+                m_formulaTexts.push_back({ cell.row, cell.column, std::move(*text) });
+            }
+            if (!m_formulasWhole)
+                m_formulaTexts.clear();
         }
 
         void writeSheet(const std::string& name, std::uint32_t rows, std::uint32_t columns)
@@ -923,6 +1039,10 @@ namespace {
             for (const Cell& cell : m_cells) {
                 rows = std::max(rows, std::uint32_t(cell.row) + 1);
                 columns = std::max(columns, std::uint32_t(cell.column) + 1);
+            }
+            for (const CellFormulaText& formula : m_formulaTexts) {
+                rows = std::max(rows, std::uint32_t(formula.row) + 1);
+                columns = std::max(columns, std::uint32_t(formula.column) + 1);
             }
             m_out.byte('S');
             m_out.text(name);
@@ -955,6 +1075,12 @@ namespace {
                 default:
                     m_out.text(std::string_view(m_texts).substr(cell.text.at, cell.text.bytes));
                 }
+            }
+            for (const CellFormulaText& formula : m_formulaTexts) {
+                m_out.byte('R');
+                m_out.u32(formula.row);
+                m_out.u32(formula.column);
+                m_out.text(formula.text);
             }
         }
 
@@ -991,6 +1117,26 @@ namespace {
         std::vector<Cell> m_cells;
         std::string m_texts;
         std::size_t m_work = 0;
+        // The formulas: whether every one read so far was turned into text, what their references
+        // name, the sheet's formula cells and shared formulas (by their first cell, row << 8 |
+        // column), and the sheet's texts.
+        struct FormulaCell {
+            std::uint16_t row;
+            std::uint16_t column;
+            std::string_view tokens;
+        };
+        struct CellFormulaText {
+            std::uint16_t row;
+            std::uint16_t column;
+            std::string text;
+        };
+        bool m_formulasWhole = true;
+        FormulaBook m_book;
+        std::vector<bool> m_ownBooks;
+        std::vector<FormulaCell> m_formulaCells;
+        std::map<std::uint32_t, std::string_view> m_sharedFormulas;
+        std::vector<CellFormulaText> m_formulaTexts;
+        std::size_t m_formulaWork = 0;
     };
 
     // Whether the file is a compound file holding an encrypted Office package (an .xlsx saved

@@ -25,6 +25,13 @@
 //       type 9 the same, a 0: u16 cell format
 //       a type with its bit 0x80 set (StaleResult): the value is a formula's stored result that a
 //              spreadsheet program calculates again on loading the file (see XlsCells.cpp)
+//   'R' u32 row, u32 column, u32 bytes, text (UTF-8, FormulaText.h's MaxFormulaBytes at most)
+//       the formula of a cell of the last sheet in A1 form, "=" first, after the sheet's cells, in
+//       order of rows, then columns (see FormulaText.h); every formula cell of the sheet has one
+//       while the workbook's formulas are all read
+//   'W'                                       ahead of the end: every formula of every worksheet
+//                                             was read into its text; without it the formulas
+//                                             written are not all the workbook's
 //   'K' u32 nameBytes, name (UTF-8)           a chart or macro sheet, which holds no cells to read,
 //                                             in its place among the worksheets
 //   'X' u8 reason, u32 offset, u32 nameBytes, name (UTF-8)
@@ -84,7 +91,7 @@ enum class SheetFault : std::uint8_t {
 };
 
 inline constexpr char StreamMagic[] = "QVXL";
-inline constexpr std::uint8_t StreamVersion = 4;
+inline constexpr std::uint8_t StreamVersion = 5;
 inline constexpr std::uint8_t StaleResult = 0x80;
 
 // Reads the workbook at `path` and writes the stream to `out`; returns the exit status.

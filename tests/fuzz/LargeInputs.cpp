@@ -304,6 +304,22 @@ std::vector<LargeInput> largeInputs(const QString& folder)
             cells += record(0x0203, u16(quint16(i)) + u16(0) + u16(0) + QByteArray(8, '\0'));
         return cells;
     }() })));
+    // Every cell a formula pointing to one shared formula of 8 KB, whose text grows by each of
+    // its texts joined on: the formulas' text is bounded for the whole file, not by each cell.
+    add("xls-shared-formula-cells.xls", "xls", compoundFile(workbookStream({}, { [] {
+        const QByteArray text = QByteArray("\x17\xFF\x00", 3) + QByteArray(255, 'x');
+        QByteArray tokens = text;
+        while (tokens.size() + text.size() + 1 <= 8200)
+            tokens += text + '\x08';
+        QByteArray cells = record(0x0006,
+            u16(0) + u16(0) + u16(0) + QByteArray(8, '\0') + u16(8) + u32(0) + u16(5) + '\x01' + u16(0) + u16(0));
+        cells += record(0x04BC, u16(0) + u16(59) + '\0' + '\xFF' + '\0' + '\0' + u16(quint16(tokens.size())) + tokens);
+        for (int i = 1; i < 6000; ++i)
+            cells += record(0x0006,
+                u16(quint16(i / 100)) + u16(quint16(i % 100)) + u16(0) + QByteArray(8, '\0') + u16(8) + u32(0) + u16(5)
+                    + '\x01' + u16(0) + u16(0));
+        return cells;
+    }() })));
     // Text files at the size of the import's limits: .txt files of one line of a gigabyte, of
     // ASCII and of Chinese, refused as too long for a cell from their first megabytes, before any
     // look at their encoding through the whole file (named as workbooks, since the check takes

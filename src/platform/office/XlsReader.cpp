@@ -6,6 +6,7 @@
 #include "platform/process/ChildProcess.h"
 #include "platform/process/Interrupted.h"
 
+#include "xlsreader/FormulaText.h"
 #include "xlsreader/XlsCells.h"
 
 #include <QFile>
@@ -245,6 +246,16 @@ namespace {
                 case 'C':
                     readCell();
                     break;
+                case 'R':
+                    readFormula();
+                    break;
+                case 'W':
+                    // Every formula read: LibreOffice is handed the workbook as read, with them.
+                    if (m_formulasWhole)
+                        m_in.fail();
+                    m_formulasWhole = true;
+                    m_workbook->keepFormulas(!m_shownOnly);
+                    break;
                 case 'T':
                     if (m_sheet || m_shared)
                         m_in.fail();
@@ -344,6 +355,7 @@ namespace {
             if (date1904 > 1 || m_in.byte() != 'F')
                 m_in.fail();
             m_date1904 = date1904 == 1;
+            m_workbook->setDate1904(m_date1904);
             // Which cell formats show their number as a date or a time, by the same rule as for
             // .xlsx; each number format is judged once, however many cell formats use it.
             std::vector<qint8> formById(0x10000, -1);
@@ -399,6 +411,23 @@ namespace {
             m_sheet->reserveRows(std::min(m_rows, XlsRows));
             m_limits.setSheetPlace(QStringLiteral("工作表“%1”").arg(name));
             m_lastRow = -1;
+            m_lastFormula = -1;
+        }
+
+        // A formula of the sheet in A1 form, after its cells, in order of rows, then columns; kept
+        // for the copy LibreOffice calculates, and charged to the sheet as its cells are.
+        void readFormula()
+        {
+            const quint32 row = m_in.u32(), column = m_in.u32();
+            const std::string_view text = m_in.bytes();
+            const qint64 place = qint64(row) << 32 | column;
+            if (!m_sheet || m_formulasWhole || row >= m_rows || column >= m_columns || row >= quint32(MaxRows)
+                || column >= quint32(MaxColumns) || place <= m_lastFormula || text.size() > xlsreader::MaxFormulaBytes
+                || text.empty() || text.front() != '=')
+                m_in.fail();
+            m_lastFormula = place;
+            m_sheet->addFormula(int(row) + 1, int(column) + 1, QString::fromUtf8(text));
+            m_limits.checkMemory(*m_sheet, int(row) + 1);
         }
 
         // The used range ends at the recorded dimensions, blank formatted cells included, as the
@@ -436,8 +465,9 @@ namespace {
             case xlsreader::CellType::Number: {
                 const double number = m_in.number();
                 const quint16 format = m_in.u16();
-                stored = m_sheet->setFormattedNumber(
-                    sheetRow, sheetColumn, number, format < m_dateForms.size() ? m_dateForms[format] : DateForm::None);
+                const DateForm form = format < m_dateForms.size() ? m_dateForms[format] : DateForm::None;
+                stored = m_sheet->setFormattedNumber(sheetRow, sheetColumn, number, form);
+                m_shownOnly = m_shownOnly || !keepsItsValue(form, number);
                 break;
             }
             case xlsreader::CellType::SharedText: {
@@ -488,6 +518,30 @@ namespace {
                 m_sheet->uncalculated().add(m_sheet->name(), sheetRow, sheetColumn, false);
         }
 
+        // Whether a number shown by `form` is read as its value, to the second: a date with or
+        // without its time, and a time of day alone. Other clocks and durations are read as the
+        // text they show (the hours past a day, a 12-hour clock, the minutes alone), which is not
+        // the number a formula reading the cell calculates with.
+        static bool keepsItsValue(DateForm form, double number)
+        {
+            switch (form) {
+            case DateForm::None:
+            case DateForm::Date:
+            case DateForm::DateMilliseconds:
+            case DateForm::DateMinutes:
+            case DateForm::DateTenths:
+            case DateForm::DateHundredths:
+                return true;
+            case DateForm::TimeOfDay:
+            case DateForm::TimeOfDayTenths:
+            case DateForm::TimeOfDayHundredths:
+            case DateForm::TimeOfDayThousandths:
+                return number >= 0 && number < 1;
+            default:
+                return false;
+            }
+        }
+
         StreamReader& m_in;
         const QString& m_path;
         size_t m_memoryLimit;
@@ -499,6 +553,13 @@ namespace {
         MemorySheet* m_sheet = nullptr;
         quint32 m_rows = 0, m_columns = 0;
         qint64 m_lastRow = -1;
+        // The place (row << 32 | column) of the sheet's last formula, and whether the reader
+        // program said every formula was read.
+        qint64 m_lastFormula = -1;
+        bool m_formulasWhole = false;
+        // A number is read as the text it shows, not as its value (keepsItsValue): LibreOffice then
+        // calculates from the file, which holds the value.
+        bool m_shownOnly = false;
     };
 
     // The reader program running on one file, its standard output a pipe to this process. Ended

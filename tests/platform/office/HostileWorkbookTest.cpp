@@ -368,14 +368,17 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
             bytes[i] = char(value >> (8 * i));
         return bytes;
     };
-    // Version 4, 1900 dates, then no number formats and no cell formats.
-    const QByteArray start = QByteArray("QVXL\x04", 5) + '\0' + 'F';
+    // Version 5, 1900 dates, then no number formats and no cell formats.
+    const QByteArray start = QByteArray("QVXL\x05", 5) + '\0' + 'F';
     const QByteArray head = start + u32(0) + u32(0);
     const QByteArray sheet = "S" + u32(2) + "S1" + u32(3) + u32(2);
     const QByteArray text = "C" + u32(1) + u32(1) + "\x02" + u32(2) + "ab";
     // The table of shared texts, and a cell that names a text of it.
     const QByteArray table = "T" + u32(1) + u32(2) + "ab";
     const auto shared = [&](quint32 index) { return "C" + u32(1) + u32(1) + "\x03" + u32(index); };
+    const auto formula = [&](quint32 row, quint32 column, const QByteArray& formulaText) {
+        return "R" + u32(row) + u32(column) + u32(quint32(formulaText.size())) + formulaText;
+    };
     const struct {
         const char* name;
         QByteArray stream;
@@ -385,7 +388,7 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         { "no end", head + sheet + text, false },
         { "after the end", head + sheet + text + "EE", false },
         { "wrong head", "QVXX\x03" + sheet + "E", false },
-        { "old version", QByteArray("QVXL\x03", 5) + sheet + text + "E", false },
+        { "old version", QByteArray("QVXL\x04", 5) + '\0' + 'F' + u32(0) + u32(0) + sheet + text + "E", false },
         { "cell formats cut short", start + u32(0) + u32(0xFFFF) + QByteArray("\x0e\x00", 2) + "E", false },
         { "truth value not 0 or 1", head + sheet + "C" + u32(0) + u32(0) + "\x06\x02" + text + "E", false },
         { "cell before a sheet", head + text + "E", false },
@@ -410,10 +413,22 @@ TEST_F(HostileWorkbookTest, TheXlsReadersStreamIsCheckedAsAFileIs)
         // A chart sheet named in its place holds no cells.
         { "chart sheet", head + sheet + text + "K" + u32(2) + "C1" + "E", true },
         { "cell of a chart sheet", head + sheet + "K" + u32(2) + "C1" + text + "E", false },
+        // The sheet's formulas after its cells, in order, each "=" first and no longer than a cell's
+        // formula; every one read, said once.
+        { "formulas", head + sheet + text + formula(0, 1, "=B2") + formula(1, 1, "=1") + "W" + "E", true },
+        { "formula before a sheet", head + formula(0, 0, "=1") + sheet + text + "E", false },
+        { "formula outside the dimensions", head + sheet + text + formula(3, 0, "=1") + "E", false },
+        { "formulas out of order", head + sheet + text + formula(1, 1, "=1") + formula(0, 1, "=1") + "E", false },
+        { "formula written twice", head + sheet + text + formula(1, 1, "=1") + formula(1, 1, "=1") + "E", false },
+        { "formula without its =", head + sheet + text + formula(1, 1, "1") + "E", false },
+        { "formula longer than a cell's", head + sheet + text + formula(1, 1, "=" + QByteArray(3 * 8192, '1')) + "E",
+            false },
+        { "formulas read twice", head + sheet + text + "W" + "W" + "E", false },
+        { "formula after every one read", head + sheet + text + "W" + formula(1, 1, "=1") + "E", false },
         { "damage of no known part", head + "D\x7f" + u32(0) + u32(2) + "S1", false },
         // An encrypted workbook's package, decrypted: cut short, or not followed by the end.
-        { "package cut short", QByteArray("QVXL\x04", 5) + "P" + u32(100) + "PK", false },
-        { "package without its end", QByteArray("QVXL\x04", 5) + "P" + u32(2) + "PK" + "X", false },
+        { "package cut short", QByteArray("QVXL\x05", 5) + "P" + u32(100) + "PK", false },
+        { "package without its end", QByteArray("QVXL\x05", 5) + "P" + u32(2) + "PK" + "X", false },
         { "sheet fault of no known kind", head + "X\x09" + u32(0) + u32(2) + "S1" + "E", false },
     };
     for (const auto& c : cases) {
