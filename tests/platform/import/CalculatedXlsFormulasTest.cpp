@@ -2,8 +2,8 @@
 // its formulas turned from their tokens into text, wherever every formula of it is turned in full;
 // a workbook holding one the program does not turn is handed as the file, as before.
 #include "platform/import/OpenedForImport.h"
-#include "platform/office/OfficeTestFiles.h"
 #include "platform/libreoffice/SandboxedCalculation.h"
+#include "platform/office/OfficeTestFiles.h"
 #include "platform/office/XlsTestFiles.h"
 #include "support/CalculationScript.h"
 #include "support/LibreOfficeFixture.h"
