@@ -48,4 +48,28 @@ enum RecordType : std::uint16_t {
     SharedFormula = 0x04BC,
 };
 
+// The text of an error value as the format stores it (in a cell, a stored result and a formula's
+// constant): the seven a formula can give; none for any other code.
+inline const char* errorValueText(std::uint8_t code)
+{
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace xlsreader

@@ -1,5 +1,7 @@
 #include "FormulaText.h"
 
+#include "BiffRecords.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -332,28 +334,6 @@ namespace {
     // Past the worksheet's 256 columns and 65,536 rows of the format.
     constexpr std::uint16_t Columns = 256;
 
-    const char* errorText(std::uint8_t code)
-    {
-        switch (code) {
-        case 0x00:
-            return "#NULL!";
-        case 0x07:
-            return "#DIV/0!";
-        case 0x0F:
-            return "#VALUE!";
-        case 0x17:
-            return "#REF!";
-        case 0x1D:
-            return "#NAME?";
-        case 0x24:
-            return "#NUM!";
-        case 0x2A:
-            return "#N/A";
-        default:
-            return nullptr;
-        }
-    }
-
     void appendUtf8(std::string& out, char32_t ch)
     {
         if (ch < 0x80) {
@@ -604,7 +584,7 @@ namespace {
             case Err: {
                 if (!has(1))
                     return false;
-                const char* error = errorText(byte());
+                const char* error = errorValueText(byte());
                 return error && push(error);
             }
             case Bool:

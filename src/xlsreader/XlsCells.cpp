@@ -351,26 +351,13 @@ namespace {
         std::size_t* m_started;
     };
 
+    // An error value's text; a code the format does not list shows as #N/A, and Excel's
+    // #GETTING_DATA (a result still on its way) as itself.
     const char* errorText(std::uint8_t code)
     {
-        switch (code) {
-        case 0x00:
-            return "#NULL!";
-        case 0x07:
-            return "#DIV/0!";
-        case 0x0F:
-            return "#VALUE!";
-        case 0x17:
-            return "#REF!";
-        case 0x1D:
-            return "#NAME?";
-        case 0x24:
-            return "#NUM!";
-        case 0x2B:
-            return "#GETTING_DATA";
-        default:
-            return "#N/A";
-        }
+        if (const char* text = errorValueText(code))
+            return text;
+        return code == 0x2B ? "#GETTING_DATA" : "#N/A";
     }
 
     struct SheetEntry {
