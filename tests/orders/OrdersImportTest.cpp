@@ -530,9 +530,10 @@ TEST_F(OrdersImportTest, ACalculatedPaymentTimeReadsAsTheSameValueTyped)
     };
     const Case cases[] = {
         { "typed in a General cell", R"(><v>45419.4375</v>)", nullptr, nullptr },
-        { "calculated in a General cell", R"(><f>C2+1</f>)", R"( s="1"><v>45419.4375</v>)", nullptr },
+        { "calculated in a General cell", R"(><f>C2+1</f>)", R"( s="1"><f>C2+1</f><v>45419.4375</v>)", nullptr },
         { "typed in a date cell", R"( s="1"><v>45419.4375</v>)", nullptr, "2024-05-07 10:30:00" },
-        { "calculated in a date cell", R"( s="1"><f>C2+1</f>)", R"( s="1"><v>45419.4375</v>)", "2024-05-07 10:30:00" },
+        { "calculated in a date cell", R"( s="1"><f>C2+1</f>)", R"( s="1"><f>C2+1</f><v>45419.4375</v>)",
+            "2024-05-07 10:30:00" },
     };
     const QByteArray styles = R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="22"/></cellXfs>)";
     const auto sheet = [](const QByteArray& paid) {

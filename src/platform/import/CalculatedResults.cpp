@@ -156,33 +156,30 @@ namespace {
 
     // A number or date result as the cell's own number format shows it, where the reader knows
     // that format. LibreOffice shows a formula's result in a cell formatted General by the format
-    // it infers from the formula (a date for "=B2+1" over a date, a date and time for "=NOW()"),
-    // and saves that format with it; the spreadsheet program infers one only for a formula typed
-    // in, and shows a file it opens by the cells' own formats: a General cell its number, a date
-    // cell its date. A date comes back as its text, to the second it shows.
+    // it infers from the formula (a date for "=B2+1" over a date, a date and time for "=NOW()",
+    // a time of day for the difference of two dates and times), and saves that format with it;
+    // the spreadsheet program infers one only for a formula typed in, and shows a file it opens by
+    // the cells' own formats: a General cell its number, a date cell its date. The result is the
+    // number the copy holds, never what LibreOffice's format shows of it ("12:00:00" of 1.5 days,
+    // "2024年5月8日", a time to the second).
+    // `earlyDay`: the copy shows the result as a day of January or February 1900.
     void showByOwnForm(const office::UncalculatedFormulas& uncalculated, const Place& place, bool date1904,
-        QString& text, office::CellKind& kind)
+        const office::Sheet& calculated, bool earlyDay, QString& text, office::CellKind& kind)
     {
         const std::optional<office::detail::DateForm> own = uncalculated.ownForm(place.row, place.column);
         if (!own || (kind != office::CellKind::Number && kind != office::CellKind::Date))
             return;
-        std::optional<double> serial;
-        if (kind == office::CellKind::Number) {
-            bool number = false;
-            serial = text.toDouble(&number);
-            if (!number)
-                return;
-            // A number LibreOffice gave in a cell the file shows as a date is a day of its count,
-            // as libreOfficesDay reads a date result: before 1 March 1900 the spreadsheet program's
-            // serial of that day is one less.
-            if (!date1904 && *own != office::detail::DateForm::None && !countsTimeOn(*own) && *serial >= 1
-                && *serial < 61)
-                *serial -= 1;
-        } else {
-            serial = office::detail::dateTextSerial(text, date1904);
-            if (!serial)
-                return;
-        }
+        std::optional<double> serial = calculated.cellNumber(place.row, place.column);
+        if (!serial)
+            return;
+        // A day of January or February 1900 is one of LibreOffice's count, as libreOfficesDay reads
+        // a date result; so is a number in a cell the file shows as a day: the spreadsheet
+        // program's serial of that day is one less. A time of day stands on no day.
+        const bool day = kind == office::CellKind::Date
+            ? earlyDay
+            : *own != office::detail::DateForm::None && !countsTimeOn(*own) && *serial >= 1;
+        if (!date1904 && day && *serial >= 0 && *serial < 61)
+            *serial -= 1;
         const bool date
             = *own != office::detail::DateForm::None && office::detail::isDateSerialShown(*serial, date1904);
         text = office::detail::formattedNumberText(*serial, *own, date1904);
@@ -200,7 +197,7 @@ namespace {
             const QString shown = calculated.cellText(place.row, place.column);
             QString text = kind == office::CellKind::Date ? libreOfficesDay(shown) : shown;
             if (kind != office::CellKind::Error || text != UnknownFunction) {
-                showByOwnForm(uncalculated, place, date1904, text, kind);
+                showByOwnForm(uncalculated, place, date1904, calculated, text != shown, text, kind);
                 results.push_back({ place, text, kind });
                 continue;
             }

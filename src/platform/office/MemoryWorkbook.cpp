@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <unistd.h>
+#include <utility>
 
 namespace office::detail {
 
@@ -380,6 +381,22 @@ CellKind MemorySheet::cellKind(int row, int column) const
     return find(row, column, cell) ? cell.kind : CellKind::Empty;
 }
 
+std::optional<double> MemorySheet::cellNumber(int row, int column) const
+{
+    Cell cell;
+    if (!find(row, column, cell) || (cell.kind != CellKind::Number && cell.kind != CellKind::Date))
+        return std::nullopt;
+    if (cell.source == Source::Value)
+        return cell.value;
+    const auto at = std::lower_bound(m_shownNumbers.begin(), m_shownNumbers.end(), std::pair(row, column),
+        [](const ShownNumber& kept, const std::pair<int, int>& place) {
+            return std::pair(kept.row, kept.column) < place;
+        });
+    if (at == m_shownNumbers.end() || at->row != row || at->column != column)
+        return std::nullopt;
+    return at->number;
+}
+
 bool MemorySheet::place(int row, const Cell& cell)
 {
     if (m_pendingRow == 0) {
@@ -462,13 +479,23 @@ bool MemorySheet::setValue(int row, int column, double value, CellKind kind)
     return true;
 }
 
-bool MemorySheet::setFormattedNumber(int row, int column, double number, DateForm form)
+bool MemorySheet::setFormattedNumber(int row, int column, double number, DateForm form, bool keepNumber)
 {
     if (form == DateForm::None || !isDateSerialShown(number, m_date1904))
         return setValue(row, column, number, CellKind::Number);
     if (form == DateForm::Date)
         return setValue(row, column, number, CellKind::Date);
-    return setCell(row, column, formattedNumberText(number, form, m_date1904), CellKind::Date);
+    if (!setCell(row, column, formattedNumberText(number, form, m_date1904), CellKind::Date))
+        return false;
+    if (keepNumber) {
+        // Cells come row by row, within a row in any order.
+        const auto at = std::upper_bound(m_shownNumbers.begin(), m_shownNumbers.end(), std::pair(row, column),
+            [](const std::pair<int, int>& place, const ShownNumber& kept) {
+                return place < std::pair(kept.row, kept.column);
+            });
+        m_shownNumbers.insert(at, ShownNumber { row, column, number });
+    }
+    return true;
 }
 
 bool MemorySheet::setSharedText(int row, int column, quint32 index)
@@ -601,13 +628,14 @@ QString SharedStrings::at(size_t index) const
 size_t MemorySheet::memoryBytes() const
 {
     return m_rows.capacity() * sizeof(Row) + m_pending.capacity() * sizeof(Cell) + m_packed.capacity()
-        + m_runs.capacity() + m_cells.memoryBytes() + m_texts.memoryBytes() + repeatedBytes() + m_formulaBytes;
+        + m_runs.capacity() + m_cells.memoryBytes() + m_texts.memoryBytes() + repeatedBytes() + m_formulaBytes
+        + m_shownNumbers.capacity() * sizeof(ShownNumber);
 }
 
 size_t MemorySheet::usedBytes() const
 {
     return m_rows.size() * sizeof(Row) + m_pending.size() * sizeof(Cell) + m_cells.usedBytes() + m_texts.usedBytes()
-        + repeatedBytes() + m_formulaBytes;
+        + repeatedBytes() + m_formulaBytes + m_shownNumbers.size() * sizeof(ShownNumber);
 }
 
 size_t MemorySheet::repeatedBytes() const

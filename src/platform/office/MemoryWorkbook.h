@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,7 @@ public:
     CellRange usedRange() const override;
     QString cellText(int row, int column) const override;
     CellKind cellKind(int row, int column) const override;
+    std::optional<double> cellNumber(int row, int column) const override;
     // Whether the sheet's date serials count from 1904.
     bool date1904() const { return m_date1904; }
 
@@ -152,8 +154,10 @@ public:
     bool setValue(int row, int column, double value, CellKind kind);
     // A number as its number format shows it: a date keeps its serial, read in the sheet's date
     // system; a time of day or a duration is kept as the text it shows, which no date serial
-    // gives; a date outside the years a spreadsheet shows is a number.
-    bool setFormattedNumber(int row, int column, double number, DateForm form);
+    // gives; a date outside the years a spreadsheet shows is a number. With `keepNumber` (a
+    // formula's result, which a calculation's reader takes by its number) such a text's number is
+    // kept too, for cellNumber.
+    bool setFormattedNumber(int row, int column, double number, DateForm form, bool keepNumber = false);
     // Text number `index` of the table given to shareStrings.
     bool setSharedText(int row, int column, quint32 index);
     // Keeps a text for cells to come, which give it to setKeptText; a text many cells hold is
@@ -241,6 +245,14 @@ private:
     CellRange m_range { 0, 0, 0, 0 };
     bool m_any = false;
     UncalculatedFormulas m_uncalculated;
+    // The numbers of the cells setFormattedNumber keeps as text with keepNumber, in order of rows,
+    // then columns.
+    struct ShownNumber {
+        int row;
+        int column;
+        double number;
+    };
+    std::vector<ShownNumber> m_shownNumbers;
     std::vector<SheetFormula> m_formulas;
     size_t m_formulaBytes = 0;
 };

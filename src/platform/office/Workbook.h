@@ -66,6 +66,10 @@ public:
     {
         return cellText(row, column).isEmpty() ? CellKind::Empty : CellKind::Text;
     }
+    // The number a Number or Date cell holds, a date as its serial in the sheet's date system, where
+    // the sheet keeps it: the number itself, not what its text shows (a time of day without its
+    // days, a date to the second). Nothing for other cells.
+    virtual std::optional<double> cellNumber(int /*row*/, int /*column*/) const { return std::nullopt; }
 };
 
 // Formula cells of one sheet whose results the file does not hold: programs that write workbooks

@@ -687,7 +687,7 @@ namespace {
                         failAtCell(QStringLiteral("数值“%1”无效").arg(valueText()));
                     if (earlyDate(number, styleForm()))
                         m_readOtherwise = true;
-                    stored = m_sheet.setFormattedNumber(row, column, number, styleForm());
+                    stored = m_sheet.setFormattedNumber(row, column, number, styleForm(), m_hasFormula);
                 }
                 }
             }

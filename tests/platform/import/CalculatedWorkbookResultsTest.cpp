@@ -559,21 +559,32 @@ INSTANTIATE_TEST_SUITE_P(Xlsx, HandedWorkbookTest, ::testing::ValuesIn(HandedCas
 TEST_F(CalculatedWorkbookResultsTest, ResultsShowByTheCellsOwnFormat)
 {
     // The file's styles: General, a date, a time of day, a duration. The copy's: General, LibreOffice's
-    // inferred date, date and time, and time.
+    // inferred date, date and time, time, and a Chinese date it takes from the cells the formula reads.
     const QByteArray fileStyles = R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="21"/>)"
                                   R"(<xf numFmtId="46"/></cellXfs>)";
     const QByteArray copyStyles
-        = R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="21"/></cellXfs>)";
+        = R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)"
+          R"(</numFmts><cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="21"/>)"
+          R"(<xf numFmtId="164"/></cellXfs>)";
     const struct {
         const char* name;
         int ownStyle; // of the file's formula cell
-        const char* copyCell; // LibreOffice's result: its style and value
+        const char* copyCell; // LibreOffice's result: its style and value (the formula put before it)
         const char* shown;
         CellKind kind;
     } cases[] = {
         { "a date result in a General cell", 0, R"(s="1"><v>45419</v>)", "45419", CellKind::Number },
         { "a date and time in a General cell", 0, R"(s="2"><v>45418.4375</v>)", "45418.4375", CellKind::Number },
         { "a time in a General cell", 0, R"(s="3"><v>0.4375</v>)", "0.4375", CellKind::Number },
+        // The number the copy holds, not what LibreOffice's format shows of it: a day and a half
+        // shown as its time of day, a time past the second, a date in Chinese.
+        { "a day and a half shown as a time, in a General cell", 0, R"(s="3"><v>1.5</v>)", "1.5", CellKind::Number },
+        { "a date and time past the second in a General cell", 0, R"(s="2"><v>45418.43750578704</v>)",
+            "45418.437505787", CellKind::Number },
+        { "a Chinese date in a General cell", 0, R"(s="4"><v>45420</v>)", "45420", CellKind::Number },
+        { "a Chinese date in a date cell", 1, R"(s="4"><v>45420</v>)", "2024-05-08", CellKind::Date },
+        { "a day and a half shown as a time, in a duration cell", 3, R"(s="3"><v>1.5</v>)", "36:00:00",
+            CellKind::Date },
         // LibreOffice's serial 16 is its 1900-01-15, the spreadsheet program's 15.
         { "an early date in a General cell", 0, R"(s="1"><v>16</v>)", "15", CellKind::Number },
         { "a number in a date cell", 1, R"(><v>45419</v>)", "2024-05-07", CellKind::Date },
@@ -596,8 +607,8 @@ TEST_F(CalculatedWorkbookResultsTest, ResultsShowByTheCellsOwnFormat)
                 fileStyles));
         testsupport::CalculationScript calculation;
         answerWith(calculation,
-            officetest::minimalXlsx(
-                R"(<row r="1"><c r="A1" s="1"><v>45418</v></c><c r="B1" )" + QByteArray(c.copyCell) + "</c></row>",
+            officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"><v>45418</v></c><c r="B1" )"
+                    + QByteArray(c.copyCell).replace("<v>", "<f>A1+1</f><v>") + "</c></row>",
                 copyStyles));
         const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
         const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
@@ -800,15 +811,23 @@ TEST_F(CalculatedWorkbookResultsLibreOfficeTest, ResultsShowByTheCellsOwnFormat)
         officetest::minimalXlsx(R"(<row r="1"><c r="A1" s="1"><v>45418</v></c><c r="B1"><f>A1+1</f></c>)"
                                 R"(<c r="C1" s="1"><f>A1+1</f></c><c r="D1"><f>NOW()</f></c>)"
                                 R"(<c r="E1"><f>DATE(2024,5,7)</f></c><c r="F1" s="1"><f>A1*1+2</f></c>)"
-                                R"(<c r="G1" s="1"><f>TODAY()</f></c></row>)",
-            DateStyles));
+                                R"(<c r="G1" s="1"><f>TODAY()</f></c>)"
+                                // The difference of two dates and times, and a day after a Chinese
+                                // date, whose formats LibreOffice gives the results.
+                                R"(<c r="H1" s="2"><v>45418.25</v></c><c r="I1" s="2"><v>45419.75</v></c>)"
+                                R"(<c r="J1"><f>I1-H1</f></c><c r="K1" s="3"><v>45419</v></c>)"
+                                R"(<c r="L1"><f>K1+1</f></c></row>)",
+            R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)"
+            R"(</numFmts><cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/>)"
+            R"(<xf numFmtId="164"/></cellXfs>)"));
     const auto opened = importtest::openForImport(file, QStringLiteral("Data"));
     const office::Workbook* workbook = readOrRefused(opened, file, nullptr);
     ASSERT_NE(workbook, nullptr);
     const office::Sheet& sheet = *workbook->sheet(QStringLiteral("Data"));
     officetest::expectCells(sheet,
         { { 1, 2, "45419", CellKind::Number }, { 1, 3, "2024-05-07", CellKind::Date },
-            { 1, 5, "45419", CellKind::Number }, { 1, 6, "2024-05-08", CellKind::Date } });
+            { 1, 5, "45419", CellKind::Number }, { 1, 6, "2024-05-08", CellKind::Date },
+            { 1, 10, "1.5", CellKind::Number }, { 1, 12, "45420", CellKind::Number } });
     // NOW() a number past 2024-05-06 with its time of day; TODAY() a day.
     bool number = false;
     EXPECT_GT(sheet.cellText(1, 4).toDouble(&number), 45418) << sheet.cellText(1, 4).toStdString();
