@@ -361,6 +361,12 @@ void FolderFiles::syncAfterRename(const QString& name) const
         throw FolderFileFailure(filePath(name), EIO);
 }
 
+void FolderFiles::sync() const
+{
+    if (::fsync(descriptor()) != 0 && errno == EIO)
+        throw FolderFileFailure(m_path, EIO);
+}
+
 void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarget backups) const
 {
     const QString path = filePath(name);

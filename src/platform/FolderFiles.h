@@ -27,9 +27,10 @@ namespace platform {
 
 // Whose place a folder is, which decides what a link there means.
 enum class Place {
-    // A folder of the program's (the data folder, its sub-folders, the run folder): whatever is not
-    // its own regular file or folder was put there by someone else and is refused. The data folder
-    // itself is opened where its owner named it, links included.
+    // A folder of the program's (the data folder, its sub-folders, the run folder, the account's
+    // own private folders such as the kept LibreOffice profile's): whatever is not its own regular
+    // file or folder was put there by someone else and is refused. The data folder itself is
+    // opened where its owner named it, links included.
     ShopFolder,
     // A file the operator named in a file dialog: the folder he chose is followed to where it leads,
     // a link at the name is the name he chose to replace (writing replaces the link itself) or to
@@ -129,6 +130,9 @@ public:
     // is looked at first (writeTargetRefusal, on that very file): throws WriteTargetRefused for a file the process
     // holds or a backup.
     void write(const QString& name, const QByteArray& bytes, BackupTarget backups = BackupTarget::Refused) const;
+    // The folder's names synced to the disk (a sub-folder made, a folder renamed into it), as
+    // write() syncs it after its rename. Throws FolderFileFailure for EIO.
+    void sync() const;
     // Removes `name` when it is a regular file; false when nothing has the name.
     bool remove(const QString& name) const;
     // Moves the program's own finished file `from` (a regular file of the folder, never a link)

@@ -1,9 +1,12 @@
 #include "platform/libreoffice/CalculationHandover.h"
 
+#include "platform/FolderFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace office::sandbox {
 
@@ -30,6 +33,21 @@ QString copyName(const QString& workbook)
     return QStringLiteral("workbook") + (ending ? QLatin1Char('.') + suffix : QString());
 }
 
-bool copyForCalculation(const QString& workbook, const QString& target) { return QFile::copy(workbook, target); }
+bool copyForCalculation(const QString& workbook, const QString& target)
+{
+    // Read as the operator's file is (a link he chose is followed, a pipe refused), written into
+    // the work folder as any file there: never through a link at its name.
+    try {
+        const std::optional<QByteArray> bytes = platform::readFileAt(workbook, platform::Place::ChosenByOperator);
+        if (!bytes)
+            return false;
+        platform::writeFileAt(target, *bytes);
+        return true;
+    } catch (const platform::Refusal&) {
+        return false;
+    } catch (const platform::FolderFileFailure&) {
+        return false;
+    }
+}
 
 } // namespace office::sandbox

@@ -8,33 +8,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <fcntl.h>
+#include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace office::sandbox {
 
 namespace {
-
-    // Written to the disk before it is named: a power cut leaves the file whole or not in its place.
-    bool syncFolder(const QString& folder)
-    {
-        const platform::Descriptor dir(
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        return dir.get() >= 0 && ::fsync(dir.get()) == 0;
-    }
-
-    enum class Durably { No, Yes };
-
-    bool writeFile(const QString& path, const QByteArray& bytes, Durably durably)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() && file.flush()
-            && (durably == Durably::No || ::fsync(file.handle()) == 0);
-    }
 
     const QString KeptPart = QStringLiteral("user/extensions");
     const QString KeptList = QStringLiteral("kept-files");
@@ -57,56 +38,95 @@ namespace {
         }
     }
 
+    // The folders of a profile being written, each opened once, made where missing, one step at a
+    // time from the profile's own folder: a link at any name on the way is refused (PlantedAtName),
+    // never followed.
+    class ProfileFolders {
+    public:
+        explicit ProfileFolders(platform::FolderFiles top) { m_folders.emplace(QString(), std::move(top)); }
+
+        // The folder holding the file `relative` (a path below the profile).
+        const platform::FolderFiles& holding(const QString& relative)
+        {
+            const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+            return folder(slash < 0 ? QString() : relative.left(slash));
+        }
+
+        // Every folder made or opened, synced: the names in them are on the disk.
+        void sync() const
+        {
+            for (const auto& [relative, folder] : m_folders)
+                folder.sync();
+        }
+
+    private:
+        const platform::FolderFiles& folder(const QString& relative)
+        {
+            if (const auto found = m_folders.find(relative); found != m_folders.end())
+                return found->second;
+            const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+            const platform::FolderFiles& parent = folder(slash < 0 ? QString() : relative.left(slash));
+            platform::FolderFiles made = parent.subFolder(relative.mid(slash + 1));
+            return m_folders.emplace(relative, std::move(made)).first->second;
+        }
+
+        std::map<QString, platform::FolderFiles> m_folders;
+    };
+
+    QString nameIn(const QString& relative) { return relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1); }
+
 } // namespace
 
 bool keepProfile(const QString& profile, const QString& templateFolder)
 {
-    const QString partial = templateFolder + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString partialName
+        = QFileInfo(templateFolder).fileName() + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString partial = QFileInfo(templateFolder).absolutePath() + QLatin1Char('/') + partialName;
     const auto fail = [&partial] {
         platform::removeTree(partial);
         return false;
     };
-    QByteArray list;
-    QStringList folders { partial };
-    QDirIterator it(
-        QDir(profile).filePath(KeptPart), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry(it.next());
-        const QString relative = QDir(profile).relativeFilePath(entry.filePath());
-        // LibreOffice's scratch files, and anything that is not a plain file, stay behind.
-        if (!entry.isFile() || entry.isSymLink() || relative.startsWith(KeptPart + QStringLiteral("/tmp/")))
-            continue;
-        QFile from(entry.filePath());
-        if (!from.open(QIODevice::ReadOnly))
+    try {
+        // The account's own folder that holds it.
+        const platform::FolderFiles place = platform::FolderFiles::holding(templateFolder, platform::Place::ShopFolder);
+        ProfileFolders written(place.subFolder(partialName));
+        QByteArray list;
+        QDirIterator it(
+            QDir(profile).filePath(KeptPart), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            const QString relative = QDir(profile).relativeFilePath(entry.filePath());
+            // LibreOffice's scratch files, and anything that is not a plain file, stay behind.
+            if (!entry.isFile() || entry.isSymLink() || relative.startsWith(KeptPart + QStringLiteral("/tmp/")))
+                continue;
+            const std::optional<QByteArray> bytes = platform::readFileAt(entry.filePath());
+            if (!bytes)
+                return fail();
+            // Each file synced and renamed into place, its folder synced after.
+            written.holding(relative).write(nameIn(relative), *bytes);
+            list += QByteArray::number(bytes->size()) + ' ' + sha256(*bytes) + ' ' + relative.toUtf8() + '\n';
+        }
+        if (list.isEmpty())
             return fail();
-        const QByteArray bytes = from.readAll();
-        const QString target = QDir(partial).filePath(relative);
-        const QString folder = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(folder) || !writeFile(target, bytes, Durably::Yes))
+        written.holding(KeptList).write(KeptList, list);
+        written.sync();
+        // A damaged one is moved aside first; of two programs making it at once, one renames its
+        // own into place and the other's stays behind and goes. What stands there may be a link
+        // planted to another folder: the link goes, never what it leads to.
+        if (QFileInfo(templateFolder).exists() || QFileInfo(templateFolder).isSymLink()) {
+            const QString damaged = partial + QStringLiteral(".old");
+            if (QDir().rename(templateFolder, damaged))
+                platform::removeTree(damaged);
+        }
+        if (!QDir().rename(partial, templateFolder))
             return fail();
-        for (QString up = folder; up.startsWith(partial + QLatin1Char('/')) && !folders.contains(up);
-             up = QFileInfo(up).absolutePath())
-            folders << up;
-        list += QByteArray::number(bytes.size()) + ' ' + sha256(bytes) + ' ' + relative.toUtf8() + '\n';
-    }
-    if (list.isEmpty() || !writeFile(QDir(partial).filePath(KeptList), list, Durably::Yes))
+        place.sync();
+        return true;
+    } catch (const platform::PlantedAtName&) {
         return fail();
-    for (const QString& folder : folders) {
-        if (!syncFolder(folder))
-            return fail();
-    }
-    // A damaged one is moved aside first; of two programs making it at once, one renames its
-    // own into place and the other's stays behind and goes. What stands there may be a link
-    // planted to another folder: the link goes, never what it leads to.
-    if (QFileInfo(templateFolder).exists() || QFileInfo(templateFolder).isSymLink()) {
-        const QString damaged = partial + QStringLiteral(".old");
-        if (QDir().rename(templateFolder, damaged))
-            platform::removeTree(damaged);
-    }
-    if (!QDir().rename(partial, templateFolder))
+    } catch (const platform::FolderFileFailure&) {
         return fail();
-    syncFolder(QFileInfo(templateFolder).absolutePath());
-    return true;
+    }
 }
 
 bool copyKeptProfile(const QString& templateFolder, const QString& profile)
@@ -116,25 +136,38 @@ bool copyKeptProfile(const QString& templateFolder, const QString& profile)
         return false;
     const QList<QByteArray> lines = list->split('\n');
     bool sound = lines.size() > 1 && lines.back().isEmpty();
-    for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
-        // "size sha256 path", the path last: it may hold spaces.
-        const QByteArray& line = lines[i];
-        const qsizetype first = line.indexOf(' ');
-        const qsizetype second = line.indexOf(' ', first + 1);
-        const QString relative = QString::fromUtf8(line.mid(second + 1));
-        sound = first > 0 && second > first && relative.startsWith(KeptPart + QLatin1Char('/'))
-            && !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
-        if (!sound)
-            break;
-        const QByteArray bytes = readKept(QDir(templateFolder).filePath(relative)).value_or(QByteArray());
-        const QString target = QDir(profile).filePath(relative);
-        sound = QByteArray::number(bytes.size()) == line.left(first)
-            && sha256(bytes) == line.mid(first + 1, second - first - 1)
-            && QDir().mkpath(QFileInfo(target).absolutePath()) && writeFile(target, bytes, Durably::No);
+    try {
+        ProfileFolders written(platform::FolderFiles(profile, platform::Place::ShopFolder));
+        for (qsizetype i = 0; sound && i + 1 < lines.size(); ++i) {
+            // "size sha256 path", the path last: it may hold spaces.
+            const QByteArray& line = lines[i];
+            const qsizetype first = line.indexOf(' ');
+            const qsizetype second = line.indexOf(' ', first + 1);
+            const QString relative = QString::fromUtf8(line.mid(second + 1));
+            sound = first > 0 && second > first && relative.startsWith(KeptPart + QLatin1Char('/'))
+                && !relative.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+            if (!sound)
+                break;
+            const QByteArray bytes = readKept(QDir(templateFolder).filePath(relative)).value_or(QByteArray());
+            sound = QByteArray::number(bytes.size()) == line.left(first)
+                && sha256(bytes) == line.mid(first + 1, second - first - 1);
+            if (sound)
+                written.holding(relative).write(nameIn(relative), bytes);
+        }
+    } catch (const platform::PlantedAtName&) {
+        sound = false;
+    } catch (const platform::FolderFileFailure&) {
+        sound = false;
     }
     if (!sound) {
-        QDir(profile).removeRecursively();
-        QDir().mkpath(profile);
+        // A link in it goes as itself, never what it leads to.
+        platform::removeTree(profile);
+        try {
+            platform::FolderFiles::holding(profile, platform::Place::ShopFolder)
+                .subFolder(QFileInfo(profile).fileName());
+        } catch (const platform::PlantedAtName&) {
+        } catch (const platform::FolderFileFailure&) {
+        }
     }
     return sound;
 }
