@@ -1,5 +1,7 @@
 #include "platform/libreoffice/BubblewrapProbe.h"
 
+#include "platform/libreoffice/SandboxArguments.h"
+
 #include "platform/process/ChildProcess.h"
 
 #include <QFileInfo>
@@ -26,9 +28,9 @@ QString userManagerScope()
     // Started as every child of the program is: nothing of the program's open in it.
     QProcess probe;
     process::setUpChild(probe);
-    probe.start(program,
-        { QStringLiteral("--user"), QStringLiteral("--scope"), QStringLiteral("--quiet"), QStringLiteral("--collect"),
-            QStringLiteral("/bin/true") });
+    // Asked with the bounds the sandbox's scope asks for: a manager that cannot apply one (a controller
+    // not handed to the user) is not taken, and the sandbox is held as where none answers.
+    probe.start(program, scopeArguments() + QStringList { QStringLiteral("/bin/true") });
     const bool answers
         = probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     if (!answers)

@@ -792,6 +792,9 @@ protected:
         Answers,
         Refuses, // systemd-run ends with an error, as it does where the user's manager is gone
         Absent, // the session has no manager to ask
+        // It answers a bare call but refuses the sandbox's bounds, as it does where the user is not
+        // handed the controller one of them needs.
+        RefusesTheBounds,
     };
 
     void SetUp() override
@@ -813,6 +816,10 @@ protected:
                   "[ -e '"
                 + QFile::encodeName(home())
                 + "/refuse' ] && exit 1\n"
+                  "[ -e '"
+                + QFile::encodeName(home())
+                + "/refuse-bounds' ] && for argument; do case $argument in MemorySwapMax=*)\n"
+                  "  echo \"Unknown assignment: $argument\" >&2; exit 1;; esac; done\n"
                   "for argument; do shift; [ \"$argument\" = -- ] && exec \"$@\"; done\nexit 0\n");
         QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -832,6 +839,8 @@ protected:
             officetest::writeBytes(runtime() + QStringLiteral("/systemd/private"), "");
         if (manager == Manager::Refuses)
             officetest::writeBytes(home() + QStringLiteral("/refuse"), "");
+        if (manager == Manager::RefusesTheBounds)
+            officetest::writeBytes(home() + QStringLiteral("/refuse-bounds"), "");
     }
     // What systemd-run was asked, a call a list of lines: its process id, its arguments, the session.
     std::vector<QStringList> calls() const
@@ -853,6 +862,23 @@ protected:
             look(standIn, calculation.sandbox());
         const office::CalculationOutcome outcome = calculation.end();
         ASSERT_NE(standIn, 0) << "the stand-in never ran in the sandbox: " << outcome.why.toStdString();
+    }
+
+    // The sandbox run by bubblewrap started by the program itself, held by a group of its own or,
+    // where none can be made, by the account's bound on its processes.
+    static void expectHeldWithoutScope(pid_t standIn, pid_t sandbox)
+    {
+        EXPECT_EQ(QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(sandbox)).symLinkTarget()).fileName(),
+            QStringLiteral("bwrap"));
+        const QByteArray group = officetest::readBytes(QStringLiteral("/proc/%1/cgroup").arg(standIn));
+        const QByteArray limits = officetest::readBytes(QStringLiteral("/proc/%1/limits").arg(standIn));
+        QByteArray processes;
+        for (const QByteArray& line : limits.split('\n')) {
+            if (line.startsWith("Max processes"))
+                processes = line.simplified();
+        }
+        EXPECT_TRUE(group.contains("quorvella-calculation-") || !processes.startsWith("Max processes unlimited"))
+            << group.toStdString() << processes.toStdString();
     }
 
     QByteArray m_savedRuntime;
@@ -916,21 +942,28 @@ TEST_F(SandboxScopeTest, WithoutAnAnsweringManagerAGroupOrTheAccountsBoundHoldsI
                 EXPECT_TRUE(called.front().contains(QStringLiteral("/bin/true")));
                 EXPECT_NE(called.front().value(0), QString::number(sandbox));
             }
-            EXPECT_EQ(QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(sandbox)).symLinkTarget()).fileName(),
-                QStringLiteral("bwrap"));
-            const QByteArray group = officetest::readBytes(QStringLiteral("/proc/%1/cgroup").arg(standIn));
-            const QByteArray limits = officetest::readBytes(QStringLiteral("/proc/%1/limits").arg(standIn));
-            QByteArray processes;
-            for (const QByteArray& line : limits.split('\n')) {
-                if (line.startsWith("Max processes"))
-                    processes = line.simplified();
-            }
-            EXPECT_TRUE(group.contains("quorvella-calculation-") || !processes.startsWith("Max processes unlimited"))
-                << group.toStdString() << processes.toStdString();
+            expectHeldWithoutScope(standIn, sandbox);
         });
         for (const QString& name : QDir(home()).entryList({ QStringLiteral("called-*") }, QDir::Files))
             QFile::remove(QDir(home()).filePath(name));
     }
+}
+
+// A manager that answers a bare call but cannot apply the sandbox's bounds is asked with those
+// bounds, so it is not taken: the calculation runs all the same, held as where none answers,
+// instead of failing in a scope the manager refuses.
+TEST_F(SandboxScopeTest, AManagerThatCannotApplyTheBoundsIsNotTaken)
+{
+    manager(Manager::RefusesTheBounds);
+    whileItRuns([&](pid_t standIn, pid_t sandbox) {
+        const std::vector<QStringList> called = calls();
+        ASSERT_EQ(called.size(), 1U) << "the manager was asked for the sandbox's scope";
+        const QStringList& probe = called.front();
+        EXPECT_NE(probe.value(0), QString::number(sandbox));
+        EXPECT_TRUE(probe.contains(QStringLiteral("MemorySwapMax=0"))) << probe.join(' ').toStdString();
+        EXPECT_TRUE(probe.contains(QStringLiteral("/bin/true"))) << probe.join(' ').toStdString();
+        expectHeldWithoutScope(standIn, sandbox);
+    });
 }
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.
