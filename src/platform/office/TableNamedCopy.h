@@ -12,7 +12,9 @@ namespace office {
 // `workbook`, or, where a formula of it inside a table names none, a copy of it in `folder` under
 // its own file name in which each such formula names its table. A file that is no .xlsx, or none
 // with such formulas, or one whose copy could not be written, is handed as it is: LibreOffice
-// judges it.
+// judges it. The copy's folder `tables` is made in `folder` as the program makes its own folders:
+// throws platform::PlantedAtName when anything else stands at that name (a link is never written
+// through), platform::FolderFileFailure when the system refuses.
 QString tableNamedCopy(const QString& workbook, const QString& folder);
 
 } // namespace office

@@ -2,9 +2,11 @@
 // only the results of the formulas the file left without one: its sheets found by their places in
 // LibreOffice's copy, the copy refused where it is not the file's, and links' stored results read
 // as stored.
+#include "platform/FolderFiles.h"
 #include "platform/import/OpenedForImport.h"
 #include "platform/libreoffice/SandboxedCalculation.h"
 #include "platform/office/OfficeTestFiles.h"
+#include "platform/office/TableNamedCopy.h"
 #include "platform/office/XlsTestFiles.h"
 #include "support/CalculationScript.h"
 #include "support/LibreOfficeFixture.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -953,5 +956,24 @@ TEST_P(TableColumnsLibreOfficeTest, AreTheTablesOwn)
 
 INSTANTIATE_TEST_SUITE_P(Tables, TableColumnsLibreOfficeTest, ::testing::ValuesIn(TableCases),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// The copy whose tables are named goes into the run's own folder as the program makes its folders:
+// a link standing at the copy's folder name is refused, and the folder it leads to is left empty.
+TEST_F(CalculatedWorkbookResultsTest, TheNamedCopyIsNeverWrittenThroughALinkInTheRunsFolder)
+{
+    const QString file = path(QStringLiteral("订单.xlsx"));
+    officetest::writeZip(file, tableWorkbook(totalsRow("SUBTOTAL(109,[金额])")));
+    const QString run = path(QStringLiteral("run"));
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(run) && QDir().mkpath(elsewhere));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(run + "/tables").constData()), 0);
+
+    EXPECT_THROW(office::tableNamedCopy(file, run), platform::PlantedAtName);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+
+    // Without the link, the copy is made in the folder it names.
+    ASSERT_TRUE(QFile::remove(run + "/tables"));
+    EXPECT_EQ(office::tableNamedCopy(file, run), run + QStringLiteral("/tables/订单.xlsx"));
+}
 
 } // namespace
