@@ -1002,7 +1002,7 @@ TEST_F(SandboxScopeTest, AManagerThatCannotApplyTheBoundsIsNotTaken)
 // A manager that answered the probe but refuses the sandbox's scope when it is asked for it: systemd-run
 // ends before bubblewrap made anything, so the sandbox is started once more without the scope, held by
 // a group of its own or the account's bound; later runs of the session do not ask the manager again.
-TEST_F(SandboxScopeTest, AScopeRefusedAtTheStartIsLeftForTheSandboxsOwnBounds)
+TEST_F(SandboxScopeTest, AScopeRefusedAtTheStartIsLeftForAGroupOrTheAccountsBound)
 {
     manager(Manager::RefusesTheScope);
     whileItRuns([&](pid_t standIn, pid_t sandbox) {
