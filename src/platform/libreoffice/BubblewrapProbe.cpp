@@ -11,20 +11,26 @@
 
 namespace office::sandbox {
 
+namespace {
+
+    // The manager's answer, asked once for the session and the systemd-run it names: it holds while
+    // they do, or until the manager refuses a scope it answered for.
+    std::mutex g_scopeMutex;
+    QString g_askedOf;
+    QString g_scope;
+
+} // namespace
+
 QString userManagerScope()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString program = QStandardPaths::findExecutable(QStringLiteral("systemd-run"));
     if (runtime.isEmpty() || program.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/systemd/private")))
         return QString();
-    // Asked once for the session and the systemd-run it names: the answer holds while they do.
-    static std::mutex mutex;
-    static QString askedOf;
-    static QString scope;
     const QString asking = runtime + QLatin1Char('\n') + program;
-    const std::lock_guard lock(mutex);
-    if (asking == askedOf)
-        return scope;
+    const std::lock_guard lock(g_scopeMutex);
+    if (asking == g_askedOf)
+        return g_scope;
     // Started as every child of the program is: nothing of the program's open in it.
     QProcess probe;
     process::setUpChild(probe);
@@ -35,9 +41,16 @@ QString userManagerScope()
         = probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     if (!answers)
         probe.kill();
-    askedOf = asking;
-    scope = answers ? program : QString();
-    return scope;
+    g_askedOf = asking;
+    g_scope = answers ? program : QString();
+    return g_scope;
+}
+
+void scopeRefused(const QString& scope)
+{
+    const std::lock_guard lock(g_scopeMutex);
+    if (g_scope == scope)
+        g_scope.clear();
 }
 
 } // namespace office::sandbox

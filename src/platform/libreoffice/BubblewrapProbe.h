@@ -16,5 +16,9 @@ inline const QStringList ManagerVariables { QStringLiteral("XDG_RUNTIME_DIR"),
 // The user's systemd manager, where one answers (asked once for each session and systemd-run): a
 // scope of its own bounds the sandbox as a group would. systemd-run's path; empty when none answers.
 QString userManagerScope();
+// The manager answered but refused the sandbox's scope when it was asked for one (it went away, a
+// limit on its units, its bus failed): `scope` (userManagerScope's answer) is not taken again for
+// the session, which is held as where none answers.
+void scopeRefused(const QString& scope);
 
 } // namespace office::sandbox

@@ -62,9 +62,10 @@ QStringList sandboxArguments(const SandboxLayout& layout)
     return arguments;
 }
 
-QStringList boundingArguments(int seccompFile, bool disablesUserNamespaces, const QStringList& unset)
+QStringList boundingArguments(int seccompFile, int beganFile, bool disablesUserNamespaces, const QStringList& unset)
 {
-    QStringList arguments { QStringLiteral("--seccomp"), QString::number(seccompFile) };
+    QStringList arguments { QStringLiteral("--seccomp"), QString::number(seccompFile), QStringLiteral("--info-fd"),
+        QString::number(beganFile) };
     if (disablesUserNamespaces)
         arguments << QStringLiteral("--unshare-user") << QStringLiteral("--disable-userns");
     for (const QString& variable : unset)

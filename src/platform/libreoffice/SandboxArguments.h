@@ -57,8 +57,9 @@ QStringList sandboxArguments(const SandboxLayout& layout);
 // The arguments put before sandboxArguments that hold the sandbox as a whole from bubblewrap's side:
 // the system call filter it loads from descriptor `seccompFile`; with `disablesUserNamespaces`
 // (bubblewrap 0.8 and later) no user namespace may be made inside; and `unset`, variables the
-// process is started with that the sandbox must not see.
-QStringList boundingArguments(int seccompFile, bool disablesUserNamespaces, const QStringList& unset);
+// process is started with that the sandbox must not see. bubblewrap tells on descriptor `beganFile`
+// that it made the sandbox's first process, before anything runs in it.
+QStringList boundingArguments(int seccompFile, int beganFile, bool disablesUserNamespaces, const QStringList& unset);
 
 // systemd-run's arguments before bubblewrap's own program that put the sandbox in a scope of the
 // user's manager, bounded as a whole (SandboxedCalculation.h's bounds).

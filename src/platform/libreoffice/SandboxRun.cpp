@@ -115,6 +115,40 @@ namespace {
     // How much of the workbook's copy waits to go into the sandbox's standard input at most.
     constexpr qint64 HandInPiece = qint64(4) << 20;
 
+    // How much of what the sandbox said goes into the log.
+    constexpr qsizetype MostLogged = 300;
+
+    // bubblewrap's word that the sandbox began: once it has made the sandbox's first process, and
+    // before anything runs in it, it writes what it made on the descriptor --info-fd names. Nothing
+    // else writes there: systemd-run does not know it, and bubblewrap keeps it from the sandbox.
+    class SandboxBegins {
+    public:
+        SandboxBegins()
+        {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0)
+                return;
+            m_read = platform::Descriptor(ends[0]);
+            m_write = platform::Descriptor(ends[1]);
+            ::fcntl(m_read.get(), F_SETFL, O_NONBLOCK);
+        }
+        bool isValid() const { return m_read.isOpen() && m_write.isOpen(); }
+        // The end bubblewrap is handed.
+        int handed() const { return m_write.get(); }
+        // Once the child holds it: only bubblewrap's end is left to write.
+        void started() { m_write.close(); }
+        // Asked once the run is over: what bubblewrap wrote stays in the pipe.
+        bool began() const
+        {
+            char byte = 0;
+            return process::retryInterrupted([&] { return ::read(m_read.get(), &byte, 1); }) > 0;
+        }
+
+    private:
+        platform::Descriptor m_read;
+        platform::Descriptor m_write;
+    };
+
 } // namespace
 
 QString scriptPath(const QString& file)
@@ -132,7 +166,38 @@ void useScriptFolder(const QString& folder)
 
 void calculateLinks(bool links) { g_linksCalculated += links ? 1 : -1; }
 
-SaidBySandbox::SaidBySandbox()
+QString loggable(const QByteArray& said)
+{
+    QString text = QString::fromUtf8(said.left(MostLogged * 4)).left(MostLogged);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char('?');
+    }
+    return text;
+}
+
+SaidBySandbox::SaidBySandbox() { openStreams(); }
+
+SaidBySandbox::~SaidBySandbox()
+{
+    for (Stream& stream : m_streams) {
+        closeEnd(stream.read);
+        closeEnd(stream.write);
+    }
+}
+
+void SaidBySandbox::again()
+{
+    for (Stream& stream : m_streams) {
+        closeEnd(stream.read);
+        closeEnd(stream.write);
+        stream.said.clear();
+    }
+    m_tooMuch = false;
+    openStreams();
+}
+
+void SaidBySandbox::openStreams()
 {
     for (Stream& stream : m_streams) {
         int ends[2];
@@ -140,14 +205,6 @@ SaidBySandbox::SaidBySandbox()
             continue;
         stream.read = ends[0];
         stream.write = ends[1];
-    }
-}
-
-SaidBySandbox::~SaidBySandbox()
-{
-    for (Stream& stream : m_streams) {
-        closeEnd(stream.read);
-        closeEnd(stream.write);
     }
 }
 
@@ -200,10 +257,38 @@ void SaidBySandbox::closeEnd(int& fd)
 SandboxEnd Sandbox::run(
     QProcess& process, SaidBySandbox& said, const QString& work, bool calculation, platform::Descriptor* heldOut) const
 {
+    const QString scope = userManagerScope();
+    bool refused = false;
+    const SandboxEnd end = start(process, said, work, calculation, heldOut, scope, refused);
+    if (!refused)
+        return end;
+    // systemd-run ended before bubblewrap made the sandbox: the manager that answered the probe
+    // refused the scope at this start (it went away, a limit on its units, its bus failed). Nothing
+    // of the run began, so it is started once more, held by a group of its own or the account's
+    // bound, within what is left of the same deadline; later runs of the session take no scope.
+    qWarning("the user's manager did not start the calculation's scope, which runs without it: %s",
+        qUtf8Printable(loggable(said.err().trimmed())));
+    scopeRefused(scope);
+    if (serving.cancelled())
+        return SandboxEnd::Cancelled;
+    if (serving.deadline().hasExpired())
+        return SandboxEnd::TimedOut;
+    process.close();
+    said.again();
+    if (heldOut)
+        heldOut->close();
+    return start(process, said, work, calculation, heldOut, QString(), refused);
+}
+
+SandboxEnd Sandbox::start(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
+    platform::Descriptor* heldOut, const QString& scope, bool& refused) const
+{
+    refused = false;
     QProcessEnvironment environment = sandboxEnvironment();
     if (!calculation)
         process.setStandardInputFile(QProcess::nullDevice());
-    if (!said.isValid())
+    SandboxBegins begins;
+    if (!said.isValid() || !begins.isValid())
         return SandboxEnd::NotStarted;
     said.redirect(process);
     // The sandbox as a whole: a scope of the user's manager, else a group of its own, else
@@ -219,7 +304,6 @@ SandboxEnd Sandbox::run(
     });
     if (!disablesNamespaces)
         return serving.cancelled() ? SandboxEnd::Cancelled : SandboxEnd::TimedOut;
-    const QString scope = userManagerScope();
     std::optional<SandboxGroup> group;
     if (scope.isEmpty())
         group.emplace();
@@ -239,6 +323,7 @@ SandboxEnd Sandbox::run(
     const std::vector<platform::Descriptor> profileHeld = profileFiles(work, profile);
     t_child = ChildBounds {};
     t_child.handed.push_back(filter.get());
+    t_child.handed.push_back(begins.handed());
     t_child.handed.insert(t_child.handed.end(), scriptFiles.begin(), scriptFiles.end());
     for (const SandboxLayout::HandedFile& file : profile)
         t_child.handed.push_back(file.descriptor);
@@ -247,8 +332,8 @@ SandboxEnd Sandbox::run(
     if (scope.isEmpty() && !group->holds())
         t_child.tasks = accountTasks() + SandboxedCalculationTasks;
     QString program = bwrap;
-    QStringList arguments
-        = boundingArguments(filter.get(), *disablesNamespaces, scope.isEmpty() ? QStringList() : ManagerVariables);
+    QStringList arguments = boundingArguments(
+        filter.get(), begins.handed(), *disablesNamespaces, scope.isEmpty() ? QStringList() : ManagerVariables);
     if (!scope.isEmpty()) {
         // The manager is reached through the account's session, which stays outside.
         for (const QString& variable : ManagerVariables) {
@@ -290,19 +375,27 @@ SandboxEnd Sandbox::run(
     process.start(program, arguments + sandboxArguments(layout(office, calculation, scriptFiles, std::move(profile))));
     const bool started = process.waitForStarted();
     said.started();
+    begins.started();
     if (!started) {
         qWarning("the calculation's sandbox did not start: %s", qUtf8Printable(process.errorString()));
         return SandboxEnd::NotStarted;
     }
     serving.started(process.processId());
-    const SandboxEnd end = wait(process, said, work, calculation, heldOut);
+    bool itself = false;
+    const SandboxEnd end = wait(process, said, work, calculation, heldOut, itself);
     serving.started(0);
+    // Told apart by bubblewrap's word alone, which nothing the sandbox runs can give or keep back:
+    // a sandbox that began and failed, whatever it said and however it ended, never runs twice.
+    // bubblewrap's own refusal, before it made the sandbox, is not the manager's.
+    refused = !scope.isEmpty() && itself && (end == SandboxEnd::Ended || end == SandboxEnd::NotHandedIn)
+        && !begins.began() && !said.err().startsWith("bwrap:");
     return end;
 }
 
-SandboxEnd Sandbox::wait(
-    QProcess& process, SaidBySandbox& said, const QString& work, bool calculation, platform::Descriptor* heldOut) const
+SandboxEnd Sandbox::wait(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
+    platform::Descriptor* heldOut, bool& itself) const
 {
+    itself = false;
     bool handedIn = !calculation;
     // The workbook's copy while it goes into the sandbox's standard input.
     std::optional<QFile> handing;
@@ -336,8 +429,10 @@ SandboxEnd Sandbox::wait(
         }
         if (handing)
             process.waitForBytesWritten(PollMilliseconds);
-        if (process.waitForFinished(said.open() || handing ? 1 : PollMilliseconds))
+        if (process.waitForFinished(said.open() || handing ? 1 : PollMilliseconds)) {
+            itself = true;
             break;
+        }
         // bwrap's own child (its processes' first) dies with it, and the kernel takes every
         // process of the sandbox with that one; the group is killed too.
         if (serving.cancelled()) {

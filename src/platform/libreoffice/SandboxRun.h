@@ -38,10 +38,13 @@ public:
     bool read(int milliseconds);
     bool open() const { return m_streams[0].read >= 0 || m_streams[1].read >= 0; }
     bool tooMuch() const { return m_tooMuch; }
+    // Drops what was said and opens the pipes afresh, for the sandbox started once more.
+    void again();
     const QByteArray& out() const { return m_streams[0].said; }
     const QByteArray& err() const { return m_streams[1].said; }
 
 private:
+    void openStreams();
     struct Stream {
         int read = -1;
         int write = -1;
@@ -51,6 +54,10 @@ private:
     Stream m_streams[2];
     bool m_tooMuch = false;
 };
+// What the sandbox wrote, for the program's log alone: cut, and each control character (which
+// could forge a line of the log or drive a terminal reading it) shown as a "?".
+QString loggable(const QByteArray& said);
+
 // Where the scripts are read from: the installation's, or a test's (useScriptFolder).
 QString scriptPath(const QString& file);
 void useScriptFolder(const QString& folder);
@@ -67,13 +74,20 @@ struct Sandbox {
     Serving& serving;
 
     // The folder the run leaves its work in (a calculation's output folder, the profile of the run
-    // that makes the kept one) is held in `heldOut` once the sandbox has made it.
+    // that makes the kept one) is held in `heldOut` once the sandbox has made it. Where the user's
+    // manager refuses the scope it answered for, the run is started once more without it.
     SandboxEnd run(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
         platform::Descriptor* heldOut = nullptr) const;
 
 private:
+    // One start of the sandbox in the manager's scope `scope` (systemd-run; none where empty).
+    // `refused` is set where the sandbox never began: what was started ended by itself before
+    // bubblewrap made the sandbox's first process.
+    SandboxEnd start(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
+        platform::Descriptor* heldOut, const QString& scope, bool& refused) const;
+    // `itself` is set where the run ended by itself, not ended by the program.
     SandboxEnd wait(QProcess& process, SaidBySandbox& said, const QString& work, bool calculation,
-        platform::Descriptor* heldOut) const;
+        platform::Descriptor* heldOut, bool& itself) const;
     // Copies the workbook into the work folder as `copy` and names it to the sandbox.
     bool handIn(QProcess& process, QFile& copy) const;
     // Hands the sandbox the next pieces of the copy, a few at a time; false when it cannot be read.

@@ -57,19 +57,6 @@ namespace {
     const QString ResultCopyMessage = QStringLiteral("无法复制计算结果");
     const QString WorkFolderMessage = QStringLiteral("无法建立临时文件夹");
 
-    // What the sandbox wrote, for the program's log alone: cut, and each control character (which
-    // could forge a line of the log or drive a terminal reading it) shown as a "?".
-    constexpr qsizetype MostLogged = 300;
-    QString loggable(const QByteArray& said)
-    {
-        QString text = QString::fromUtf8(said.left(MostLogged * 4)).left(MostLogged);
-        for (QChar& c : text) {
-            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-                c = QLatin1Char('?');
-        }
-        return text;
-    }
-
     // The cells the script names in a refusal, one a line: the sheet's index, the row and the column,
     // from 0, apart by tabs; and the number of a sheet's cells where it has more ("sheet\tcount").
     // Lines of any other form are passed over.
@@ -150,7 +137,7 @@ namespace {
         if (!normal || code != int(ScriptExit::Saved)) {
             if (!said.err().isEmpty())
                 qWarning("the calculation's sandbox ended with %d: %s", normal ? code : -1,
-                    qUtf8Printable(loggable(said.err())));
+                    qUtf8Printable(sandbox::loggable(said.err())));
         }
         if (!normal)
             return CalculationOutcome { End::Failed, EndedMessage, Reason::Memory };

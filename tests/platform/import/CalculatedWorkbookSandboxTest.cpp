@@ -14,6 +14,7 @@
 #include "platform/ui/Progress.h"
 #include "support/LibreOfficeFixture.h"
 #include "support/LibreOfficeRun.h"
+#include "support/LoggedWarnings.h"
 #include "support/ProgressScript.h"
 #include "support/SandboxSettings.h"
 #include "support/ThisTestAgain.h"
@@ -795,6 +796,9 @@ protected:
         // It answers a bare call but refuses the sandbox's bounds, as it does where the user is not
         // handed the controller one of them needs.
         RefusesTheBounds,
+        // It answers the probe, bounds and all, then refuses the sandbox's own scope, as it does
+        // where it went away since, a limit on its units was reached or its bus failed.
+        RefusesTheScope,
     };
 
     void SetUp() override
@@ -820,6 +824,12 @@ protected:
                 + QFile::encodeName(home())
                 + "/refuse-bounds' ] && for argument; do case $argument in MemorySwapMax=*)\n"
                   "  echo \"Unknown assignment: $argument\" >&2; exit 1;; esac; done\n"
+                  "[ -e '"
+                + QFile::encodeName(home())
+                + "/refuse-scope' ] && case \" $* \" in *' /bin/true '*) ;; *)\n"
+                  "  echo '"
+                + ScopeRefusal
+                + "' >&2; exit 1;; esac\n"
                   "for argument; do shift; [ \"$argument\" = -- ] && exec \"$@\"; done\nexit 0\n");
         QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -841,6 +851,26 @@ protected:
             officetest::writeBytes(home() + QStringLiteral("/refuse"), "");
         if (manager == Manager::RefusesTheBounds)
             officetest::writeBytes(home() + QStringLiteral("/refuse-bounds"), "");
+        if (manager == Manager::RefusesTheScope)
+            officetest::writeBytes(home() + QStringLiteral("/refuse-scope"), "");
+    }
+    // bubblewrap's runs of a sandbox from now on, each counted by a wrapper first on PATH that runs
+    // the machine's own.
+    void countSandboxes() const
+    {
+        const QString bwrap = QStandardPaths::findExecutable(
+            QStringLiteral("bwrap"), { QStringLiteral("/usr/bin"), QStringLiteral("/bin") });
+        const QString wrapper = home() + QStringLiteral("/bin/bwrap");
+        officetest::writeBytes(wrapper,
+            "#!/bin/sh\ncase \" $* \" in *' --seccomp '*) echo sandbox >> '" + QFile::encodeName(home())
+                + "/sandboxes';; esac\nexec '" + QFile::encodeName(bwrap) + "' \"$@\"\n");
+        QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qsizetype sandboxes() const { return officetest::readBytes(home() + QStringLiteral("/sandboxes")).count('\n'); }
+    // The stand-in for LibreOffice: `body` in place of its sleep.
+    void standIn(const QByteArray& body) const
+    {
+        officetest::writeBytes(home() + QStringLiteral("/bin/soffice"), "#!/bin/sh\n" + body);
     }
     // What systemd-run was asked, a call a list of lines: its process id, its arguments, the session.
     std::vector<QStringList> calls() const
@@ -880,6 +910,9 @@ protected:
         EXPECT_TRUE(group.contains("quorvella-calculation-") || !processes.startsWith("Max processes unlimited"))
             << group.toStdString() << processes.toStdString();
     }
+
+    // What systemd-run says where the manager refuses a scope.
+    static inline const QByteArray ScopeRefusal = "Failed to start transient scope unit: Connection timed out";
 
     QByteArray m_savedRuntime;
 };
@@ -964,6 +997,64 @@ TEST_F(SandboxScopeTest, AManagerThatCannotApplyTheBoundsIsNotTaken)
         EXPECT_TRUE(probe.contains(QStringLiteral("/bin/true"))) << probe.join(' ').toStdString();
         expectHeldWithoutScope(standIn, sandbox);
     });
+}
+
+// A manager that answered the probe but refuses the sandbox's scope when it is asked for it: systemd-run
+// ends before bubblewrap made anything, so the sandbox is started once more without the scope, held by
+// a group of its own or the account's bound; later runs of the session do not ask the manager again.
+TEST_F(SandboxScopeTest, AScopeRefusedAtTheStartIsLeftForAGroupOrTheAccountsBound)
+{
+    manager(Manager::RefusesTheScope);
+    whileItRuns([&](pid_t standIn, pid_t sandbox) {
+        const std::vector<QStringList> called = calls();
+        ASSERT_EQ(called.size(), 2U); // the probe, then the sandbox's scope, refused
+        for (const QStringList& call : called)
+            EXPECT_NE(call.value(0), QString::number(sandbox));
+        EXPECT_FALSE(called.back().contains(QStringLiteral("/bin/true"))) << called.back().join(' ').toStdString();
+        expectHeldWithoutScope(standIn, sandbox);
+    });
+    whileItRuns([&](pid_t standIn, pid_t sandbox) {
+        EXPECT_EQ(calls().size(), 2U) << "the manager that refused was asked again";
+        expectHeldWithoutScope(standIn, sandbox);
+    });
+}
+
+// The same with the real LibreOffice: the workbook is calculated, and the log names what systemd-run
+// said.
+TEST_F(SandboxScopeTest, AScopeRefusedAtTheStartStillCalculatesTheWorkbook)
+{
+    QFile::remove(home() + QStringLiteral("/bin/soffice"));
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    manager(Manager::RefusesTheScope);
+    const testsupport::LoggedWarnings logged;
+    const QString out = m_root.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const std::atomic_bool cancelled = false;
+    const office::CalculationOutcome outcome = office::calculateInSandbox(workbook(), out, cancelled);
+
+    ASSERT_EQ(outcome.end, office::CalculationOutcome::End::Saved) << outcome.why.toStdString();
+    const auto calculated = office::Workbook::open(QDir(out).filePath(office::CalculatedWorkbookFile));
+    EXPECT_EQ(calculated->sheet(calculated->sheetNames().value(0))->cellText(2, 2), QStringLiteral("6"));
+    EXPECT_EQ(calls().size(), 2U);
+    const QStringList warnings = logged.warnings();
+    EXPECT_EQ(warnings.filter(QString::fromUtf8(ScopeRefusal)).size(), 1) << warnings.join('\n').toStdString();
+}
+
+// A sandbox that began in the scope and failed is never started again, however it ended and whatever
+// it said: here its LibreOffice says systemd-run's words and ends with systemd-run's code.
+TEST_F(SandboxScopeTest, ASandboxThatBeganInTheScopeIsNeverStartedAgain)
+{
+    manager(Manager::Answers);
+    countSandboxes();
+    standIn("echo '" + ScopeRefusal + "' >&2\nexit 1\n");
+    const std::atomic_bool cancelled = false;
+    const office::CalculationOutcome outcome = office::calculateInSandbox(workbook(), m_root.path(), cancelled);
+
+    EXPECT_EQ(outcome.end, office::CalculationOutcome::End::Failed);
+    EXPECT_EQ(outcome.why, QStringLiteral("LibreOffice 没有启动"));
+    EXPECT_EQ(calls().size(), 2U); // the probe, then the sandbox's scope
+    EXPECT_EQ(sandboxes(), 1) << "the sandbox that began was started again";
 }
 
 // Sandboxes started while the shop chooses the file, with the real LibreOffice.

@@ -18,6 +18,7 @@
 #include "shell/Startup.h"
 #include "support/AppFixture.h"
 #include "support/DialogScript.h"
+#include "support/LoggedWarnings.h"
 #include "support/PickScript.h"
 #include "warehouse/WarehouseTestData.h"
 #include "warehouse/windows/PickFilterValue.h"
@@ -358,28 +359,6 @@ private:
     bool m_held = false;
 };
 
-// The warnings the process logs while one lives.
-class LoggedWarnings {
-public:
-    LoggedWarnings() { m_before = qInstallMessageHandler(keep); }
-    ~LoggedWarnings() { qInstallMessageHandler(m_before); }
-    LoggedWarnings(const LoggedWarnings&) = delete;
-    LoggedWarnings& operator=(const LoggedWarnings&) = delete;
-    static QStringList& warnings()
-    {
-        static QStringList kept;
-        return kept;
-    }
-
-private:
-    static void keep(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg)
-            warnings() << message;
-    }
-    QtMessageHandler m_before = nullptr;
-};
-
 // What keeps the kept locks from coming back at the end of a sole use (a compaction, the page
 // size move): another program holds the switch byte a moment, so the lock is refused; or the
 // connection, back in the log, cannot read at that moment to say so.
@@ -400,8 +379,7 @@ TEST_P(FailedRetakeTest, IsLoggedAndTheLocksAreBackAtTheNextStatement)
 {
     const QString path = db::databasePath();
     db::scalar(db(), QStringLiteral("SELECT count(*) FROM 申通快递"));
-    LoggedWarnings logged;
-    LoggedWarnings::warnings().clear();
+    const testsupport::LoggedWarnings logged;
     std::unique_ptr<LockOfAnotherProcess> other;
     {
         const db::SoleUse sole(db());
@@ -416,7 +394,7 @@ TEST_P(FailedRetakeTest, IsLoggedAndTheLocksAreBackAtTheNextStatement)
         ASSERT_TRUE(other->held());
     }
     std::vector<std::string> warnings;
-    for (const QString& warning : LoggedWarnings::warnings())
+    for (const QString& warning : testsupport::LoggedWarnings::warnings())
         warnings.push_back(warning.toStdString());
     EXPECT_THAT(warnings, ::testing::ElementsAre(::testing::HasSubstr(path.toStdString())));
     other->release();
