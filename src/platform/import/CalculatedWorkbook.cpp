@@ -1,5 +1,6 @@
 #include "platform/import/CalculatedWorkbook.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/RunFolder.h"
 #include "platform/import/CalculatedResults.h"
 #include "platform/libreoffice/SandboxedCalculation.h"
@@ -8,8 +9,6 @@
 #include "platform/office/WorkbookFile.h"
 #include "platform/ui/Progress.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -66,30 +65,41 @@ namespace {
         const office::UncalculatedFormulas& formulas, const QString& folder)
     {
         const QString& fileName = file.path();
-        const QString reading = QDir(folder).filePath(QStringLiteral("reading"));
-        const QString copy = QDir(reading).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx"));
+        const QString asXlsx = QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx");
         const QString refusal = QStringLiteral("无法写出交给 LibreOffice 计算的副本");
+        // The calculation's own folder in the run's folder: its sub-folders made, and the copies
+        // written, as every file of the program's folders is, never through a link.
+        const auto subFolder = [&](const QString& name) {
+            try {
+                return platform::FolderFiles(folder, platform::Place::ShopFolder).subFolder(name);
+            } catch (const platform::PlantedAtName&) {
+                throw notCalculatedRefusal(fileName, formulas, refusal);
+            } catch (const platform::FolderFileFailure&) {
+                throw notCalculatedRefusal(fileName, formulas, refusal);
+            }
+        };
+        const QString copy = subFolder(QStringLiteral("reading")).filePath(asXlsx);
         try {
-            if (!QDir().mkpath(reading))
-                throw office::WorkbookError(reading);
             if (office::writeCalculationCopy(asStored, copy))
                 return copy;
         } catch (const office::WorkbookError&) {
             throw notCalculatedRefusal(fileName, formulas, refusal);
         }
         // Through the descriptor the reader read: the same save, whatever stands at the name now.
-        const QString asRead = QDir(folder).filePath(QStringLiteral("file"));
-        if (!QDir().mkpath(asRead))
-            throw notCalculatedRefusal(fileName, formulas, refusal);
+        const platform::FolderFiles asRead = subFolder(QStringLiteral("file"));
         const QByteArray package = office::decryptedPackage(file);
         if (!package.isEmpty()) {
-            QFile decrypted(QDir(asRead).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".xlsx")));
-            if (!decrypted.open(QIODevice::WriteOnly | QIODevice::NewOnly) || decrypted.write(package) != package.size()
-                || !decrypted.flush())
+            try {
+                // The run's folder goes with the run: nothing in it waits for the disk.
+                asRead.write(asXlsx, package, platform::FolderFiles::Durability::Scratch);
+            } catch (const platform::Refusal&) {
                 throw notCalculatedRefusal(fileName, formulas, refusal);
-            return decrypted.fileName();
+            } catch (const platform::FolderFileFailure&) {
+                throw notCalculatedRefusal(fileName, formulas, refusal);
+            }
+            return asRead.filePath(asXlsx);
         }
-        const QString copied = QDir(asRead).filePath(QFileInfo(fileName).fileName());
+        const QString copied = asRead.filePath(QFileInfo(fileName).fileName());
         if (!file.copyTo(copied))
             throw notCalculatedRefusal(fileName, formulas, refusal);
         return copied;

@@ -151,8 +151,9 @@ bool copyKeptProfile(const QString& templateFolder, const QString& profile)
             const QByteArray bytes = readKept(QDir(templateFolder).filePath(relative)).value_or(QByteArray());
             sound = QByteArray::number(bytes.size()) == line.left(first)
                 && sha256(bytes) == line.mid(first + 1, second - first - 1);
+            // The work folder goes with the run: nothing in it waits for the disk.
             if (sound)
-                written.holding(relative).write(nameIn(relative), bytes);
+                written.holding(relative).write(nameIn(relative), bytes, platform::FolderFiles::Durability::Scratch);
         }
     } catch (const platform::PlantedAtName&) {
         sound = false;

@@ -1,10 +1,12 @@
 #include "platform/libreoffice/ResultCopy.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/libreoffice/SandboxArguments.h"
 #include "platform/libreoffice/SandboxBounds.h"
 #include "platform/process/Interrupted.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +16,6 @@
 #include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace office::sandbox {
 
@@ -91,35 +92,43 @@ Taken takeResult(const QString& work, const platform::Descriptor& heldOut, const
         return Taken::TooLarge;
     if (size > qint64(status.st_blocks) * 512 + HoleSlackBytes)
         return Taken::Sparse;
-    QFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        failure = copy.errorString();
-        return Taken::Failed;
-    }
-    const auto drop = [&copy](Taken why) {
-        copy.remove();
-        return why;
-    };
-    std::vector<char> buffer(1 << 20);
-    for (qint64 total = 0; total < size;) {
-        if (cancelled)
-            return drop(Taken::Cancelled);
-        if (copyPassed(deadline))
-            return drop(Taken::TimedOut);
-        const ssize_t got = process::retryInterrupted([&] {
-            return ::read(file.get(), buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), size - total)));
-        });
+    // Written beside the target's name in the run's folder and renamed over it once whole: a link
+    // planted at the name is refused, never written through, and a copy stopped half-way leaves
+    // nothing at the name. The folder goes with the run, so nothing waits for the disk.
+    Taken stopped = Taken::Copied;
+    qint64 total = 0;
+    const auto next = [&](char* buffer, qint64 room) -> qint64 {
+        if (total >= size)
+            return 0;
+        if (cancelled) {
+            stopped = Taken::Cancelled;
+            return -1;
+        }
+        if (copyPassed(deadline)) {
+            stopped = Taken::TimedOut;
+            return -1;
+        }
+        const ssize_t got = process::retryInterrupted(
+            [&] { return ::read(file.get(), buffer, size_t(std::min(room, size - total))); });
         if (got < 0) {
             failure = QString::fromLocal8Bit(::strerror(errno));
-            return drop(Taken::Failed);
+            stopped = Taken::Failed;
+            return -1;
         }
-        if (got == 0)
-            break;
         total += got;
-        if (copy.write(buffer.data(), got) != got) {
-            failure = copy.errorString();
-            return drop(Taken::Failed);
-        }
+        return got;
+    };
+    try {
+        if (!platform::FolderFiles::holding(target, platform::Place::ShopFolder)
+                 .writeFrom(QFileInfo(target).fileName(), next, platform::FolderFiles::Durability::Scratch))
+            return stopped;
+    } catch (const platform::Refusal& refused) {
+        // Something planted at the name, or a file the program holds.
+        failure = refused.text();
+        return Taken::Failed;
+    } catch (const platform::FolderFileFailure& failed) {
+        failure = failed.text();
+        return Taken::Failed;
     }
     return Taken::Copied;
 }

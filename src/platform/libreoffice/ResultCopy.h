@@ -44,7 +44,10 @@ enum class Taken { Copied, Missing, Unsafe, TooLarge, Sparse, Cancelled, TimedOu
 // (a sparse file costs the sandbox nothing and its copy would cost the disk all of it), never
 // more than the size it had when looked at, and the copy stops at the deadline and the cancel.
 // The sandbox's out/ is the one held open while it ran (`heldOut`), in its own memory; a work
-// folder's out/ where none was held (a sandbox that never made its own).
+// folder's out/ where none was held (a sandbox that never made its own). `target`, in the run's
+// folder, is written as every file of the program's folders is (FolderFiles::writeFrom): whole or
+// not at all, and a link at its name or at its folder's is refused (Failed, the refusal in
+// `failure`), never written through.
 Taken takeResult(const QString& work, const platform::Descriptor& heldOut, const QString& name, const QString& target,
     const QDeadlineTimer& deadline, const std::atomic_bool& cancelled, QString& failure);
 

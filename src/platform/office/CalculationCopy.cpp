@@ -1,10 +1,10 @@
 #include "platform/office/CalculationCopy.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/office/Workbook.h"
 #include "platform/office/ZipWriter.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -152,9 +152,19 @@ bool writeCalculationCopy(const Workbook& reading, const QString& path)
         return false;
     const QString empty = path + QStringLiteral(".empty");
     writeEmptyWorkbook(empty, names, reading.date1904());
+    // The empty workbook is the copy's scratch file beside it, in the calculation's folder of the
+    // run's: it goes as every file of the program's folders goes, never through a link, and one
+    // that cannot go is left for the run's folder to take with it.
     struct RemoveEmpty {
         QString path;
-        ~RemoveEmpty() { QFile::remove(path); }
+        ~RemoveEmpty()
+        {
+            try {
+                platform::removeFileAt(path);
+            } catch (const platform::PlantedAtName&) {
+            } catch (const platform::FolderFileFailure&) {
+            }
+        }
     } removeEmpty { empty };
 
     XlsxTemplateWriter copy(empty);
