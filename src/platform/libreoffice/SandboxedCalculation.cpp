@@ -1,5 +1,6 @@
 #include "platform/libreoffice/SandboxedCalculation.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/RunFolder.h"
 #include "platform/libreoffice/CalculationHandover.h"
 #include "platform/libreoffice/CalculationProtocol.h"
@@ -11,7 +12,6 @@
 #include "platform/process/ChildProcess.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -178,7 +178,13 @@ namespace {
     {
         const QString saved = resultName(sandbox::copyName(serving.request()->workbook));
         const QString target = QDir(serving.request()->outFolder).filePath(CalculatedWorkbookFile);
-        QFile::remove(target);
+        // An earlier run's result goes first, never through a link; anything else standing there is
+        // left for the copy, which refuses it and says so.
+        try {
+            platform::removeFileAt(target);
+        } catch (const platform::PlantedAtName&) {
+        } catch (const platform::FolderFileFailure&) {
+        }
         QString failure;
         using sandbox::Taken;
         switch (sandbox::takeResult(
