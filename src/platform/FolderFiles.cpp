@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
@@ -15,6 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -64,6 +67,9 @@ namespace {
         throw FolderFileFailure(topPath + QLatin1Char('/') + QFile::decodeName(relative), error);
     }
 
+    // The most a streamed write takes from its source at a time.
+    constexpr qint64 WritePiece = 1 << 16;
+
     // The installed source of suffixes; none for random ones.
     BesideSuffixes* g_besideSuffixes = nullptr;
 
@@ -79,17 +85,22 @@ namespace {
         return '.' + encoded(name) + '.' + suffix + ".new";
     }
 
-    bool writeAll(int fd, const QByteArray& bytes)
+    // Writes all `size` bytes at `data`; false (errno set) when the system refused.
+    bool writeAll(int fd, const char* data, qint64 size)
     {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = process::retryInterrupted(
-                [&] { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
-            if (written <= 0)
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t written
+                = process::retryInterrupted([&] { return ::write(fd, data + done, size_t(size - done)); });
+            if (written < 0)
                 return false;
+            if (written == 0) {
+                errno = EIO;
+                return false;
+            }
             done += written;
         }
-        return ::fdatasync(fd) == 0;
+        return true;
     }
 
     // What was opened at a name, kept only when it is a regular file: a folder or a special file there
@@ -363,11 +374,29 @@ void FolderFiles::sync() const
 
 void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarget backups) const
 {
+    write(name, bytes, Durability::Synced, backups);
+}
+
+void FolderFiles::write(const QString& name, const QByteArray& bytes, Durability durability, BackupTarget backups) const
+{
+    qint64 done = 0;
+    writeFrom(
+        name,
+        [&](char* buffer, qint64 room) {
+            const qint64 piece = std::min(room, qint64(bytes.size()) - done);
+            std::memcpy(buffer, bytes.constData() + done, size_t(piece));
+            done += piece;
+            return piece;
+        },
+        durability, backups);
+}
+
+bool FolderFiles::writeFrom(const QString& name, const Pieces& next, Durability durability, BackupTarget backups) const
+{
     const QString path = filePath(name);
     const QByteArray entry = encoded(name);
     const Replaced replaced = lookAtReplaced(name, backups);
     const mode_t mode = replaced.mode;
-    const bool keepMode = replaced.keepMode;
 
     QByteArray beside;
     int fd = -1;
@@ -383,18 +412,46 @@ void FolderFiles::write(const QString& name, const QByteArray& bytes, BackupTarg
     if (fd < 0)
         throw FolderFileFailure(path, EEXIST);
     Descriptor file(fd);
-    if ((keepMode && ::fchmod(fd, mode) != 0) || !writeAll(fd, bytes)) {
-        const int error = errno;
+    // Whatever ends the write before its rename takes the new file beside the name with it.
+    const auto dropBeside = [&] {
+        file.close();
         ::unlinkat(descriptor(), beside.constData(), 0);
+    };
+    const auto fail = [&](int error) {
+        dropBeside();
         throw FolderFileFailure(path, error);
+    };
+    if (replaced.keepMode && ::fchmod(fd, mode) != 0)
+        fail(errno);
+    std::vector<char> buffer(WritePiece);
+    for (;;) {
+        qint64 piece = 0;
+        try {
+            piece = next(buffer.data(), qint64(buffer.size()));
+        } catch (...) {
+            dropBeside();
+            throw;
+        }
+        if (piece < 0) {
+            dropBeside();
+            return false;
+        }
+        if (piece == 0)
+            break;
+        if (!writeAll(fd, buffer.data(), std::min(piece, qint64(buffer.size()))))
+            fail(errno);
     }
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        fail(errno);
     file.close();
     if (::renameat(descriptor(), beside.constData(), descriptor(), entry.constData()) != 0) {
         const int error = errno;
         ::unlinkat(descriptor(), beside.constData(), 0);
         refuse(name, error);
     }
-    syncAfterRename(name);
+    if (durability == Durability::Synced)
+        syncAfterRename(name);
+    return true;
 }
 
 void FolderFiles::moveOver(const QString& from, const QString& to, BackupTarget backups) const

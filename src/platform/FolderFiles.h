@@ -127,6 +127,25 @@ public:
     // is looked at first (writeTargetRefusal, on that very file): throws WriteTargetRefused for a file the process
     // holds or a backup.
     void write(const QString& name, const QByteArray& bytes, BackupTarget backups = BackupTarget::Refused) const;
+    // How far a write waits for the disk. Synced: the new file and the folder's new name are on the
+    // disk before it returns (as write() does), so the new file is what a crash leaves at the name.
+    // Scratch: left to the system, for a file in a folder thrown away after the run (a
+    // calculation's work folder), which no crash has to find whole. Either way the name is
+    // refused and replaced as write() refuses and replaces it.
+    enum class Durability { Synced, Scratch };
+    void write(const QString& name, const QByteArray& bytes, Durability durability,
+        BackupTarget backups = BackupTarget::Refused) const;
+    // The next piece of a streamed write: at most `room` bytes put into `buffer`, their count
+    // returned; 0 at the end, -1 to stop the write (a cancel, a deadline, a failed read: the caller
+    // keeps why).
+    using Pieces = std::function<qint64(char* buffer, qint64 room)>;
+    // Writes the file `name` from `next`, read piece by piece (a file too large to hold whole),
+    // refused, made beside the name and renamed over it as write() does: whole or not at all. Returns
+    // false when `next` stopped it, with nothing of it left beside or at the name; true once
+    // renamed over the name. Throws as write() does (an exception of `next` after removing the
+    // file beside the name).
+    bool writeFrom(const QString& name, const Pieces& next, Durability durability,
+        BackupTarget backups = BackupTarget::Refused) const;
     // The folder's names synced to the disk (a sub-folder made, a folder renamed into it), as
     // write() syncs it after its rename. Throws FolderFileFailure for EIO.
     void sync() const;

@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -25,7 +28,26 @@ using testsupport::entriesOf;
 using testsupport::kindAt;
 using testsupport::Planted;
 
-enum class Operation { Read, Write, Remove, Claim, MoveOver, KeepAside };
+enum class Operation { Read, Write, ScratchWrite, StreamedWrite, Remove, Claim, MoveOver, KeepAside };
+
+// `bytes` handed to a streamed write `piece` bytes at a time (or less, as the write has room), its
+// source stopped (-1) or failing (an exception) once `stopAt` bytes were handed.
+FolderFiles::Pieces piecesOf(const QByteArray& bytes, qint64 piece, qint64 stopAt = -1, bool throws = false)
+{
+    return [bytes, piece, stopAt, throws, done = qint64(0)](char* buffer, qint64 room) mutable -> qint64 {
+        if (done == bytes.size())
+            return 0;
+        if (stopAt >= 0 && done >= stopAt) {
+            if (throws)
+                throw std::runtime_error("the source could not be read");
+            return -1;
+        }
+        const qint64 given = std::min({ piece, room, qint64(bytes.size()) - done });
+        std::memcpy(buffer, bytes.constData() + done, size_t(given));
+        done += given;
+        return given;
+    };
+}
 
 struct PlantedCase {
     const char* why;
@@ -83,6 +105,12 @@ TEST_P(PlantedNameTest, IsRefusedWithItsNameAndNothingElseIsTouched)
                 case Operation::Write:
                     folder.write(name, "a,b\r\nline\r\n");
                     break;
+                case Operation::ScratchWrite:
+                    folder.write(name, "a,b\r\nline\r\n", FolderFiles::Durability::Scratch);
+                    break;
+                case Operation::StreamedWrite:
+                    folder.writeFrom(name, piecesOf("a,b\r\nline\r\n", 4), FolderFiles::Durability::Synced);
+                    break;
                 case Operation::Remove:
                     folder.remove(name);
                     break;
@@ -127,6 +155,15 @@ const PlantedCase PlantedCases[] = {
     { "a write does not write into a folder a link leads to", Operation::Write, Planted::LinkToFolder },
     { "a write does not wait on a pipe", Operation::Write, Planted::Pipe },
     { "a write does not touch a folder", Operation::Write, Planted::Folder },
+    { "a scratch write does not overwrite the file a link leads to", Operation::ScratchWrite, Planted::LinkToFile },
+    { "a scratch write does not make the file a link leads to", Operation::ScratchWrite, Planted::LinkToMissing },
+    { "a scratch write does not wait on a pipe", Operation::ScratchWrite, Planted::Pipe },
+    { "a scratch write does not touch a folder", Operation::ScratchWrite, Planted::Folder },
+    { "a streamed write does not overwrite the file a link leads to", Operation::StreamedWrite, Planted::LinkToFile },
+    { "a streamed write does not replace the database through a link", Operation::StreamedWrite,
+        Planted::LinkToDatabase },
+    { "a streamed write does not wait on a pipe", Operation::StreamedWrite, Planted::Pipe },
+    { "a streamed write does not touch a folder", Operation::StreamedWrite, Planted::Folder },
     { "a removal leaves a link to another file", Operation::Remove, Planted::LinkToFile },
     { "a removal leaves a link to a missing file", Operation::Remove, Planted::LinkToMissing },
     { "a removal leaves a link to the database", Operation::Remove, Planted::LinkToDatabase },
@@ -250,6 +287,36 @@ TEST_F(FolderFilesTest, OwnFilesAreWrittenReadAndRemoved)
     EXPECT_THROW(
         folder.keepAside(QStringLiteral("backup.db"), QStringLiteral("backup.db.old")), platform::FolderFileFailure);
     EXPECT_EQ(folder.read(QStringLiteral("backup.db.old")), QByteArray("copied"));
+}
+
+// A file written piece by piece, as the result of a calculation is copied, is whole at its name or
+// not there at all: a source that stops half-way (a cancel, a deadline) or fails leaves the file
+// that was there as it was, and nothing beside it.
+TEST_F(FolderFilesTest, AStreamedFileIsWholeOrNotWrittenAtAll)
+{
+    const FolderFiles folder(shop, Place::ShopFolder);
+    const QString name = QStringLiteral("计算结果.xlsx");
+    folder.write(name, "before");
+    QByteArray whole(300000, 'x');
+    whole.append("end");
+
+    EXPECT_FALSE(folder.writeFrom(name, piecesOf(whole, 70000, 140000), FolderFiles::Durability::Scratch));
+    EXPECT_EQ(folder.read(name), QByteArray("before"));
+    EXPECT_EQ(entriesOf(shop), QStringList { name }) << "a file left beside the name";
+
+    EXPECT_THROW(folder.writeFrom(name, piecesOf(whole, 70000, 140000, true), FolderFiles::Durability::Synced),
+        std::runtime_error);
+    EXPECT_EQ(folder.read(name), QByteArray("before"));
+    EXPECT_EQ(entriesOf(shop), QStringList { name }) << "a file left beside the name";
+
+    // Pieces smaller and larger than the write takes at a time.
+    for (const qint64 piece : { qint64(7), qint64(1) << 20 }) {
+        EXPECT_TRUE(folder.writeFrom(name, piecesOf(whole, piece), FolderFiles::Durability::Scratch));
+        EXPECT_TRUE(folder.read(name) == whole) << "the file is not the whole of what was handed";
+        EXPECT_EQ(entriesOf(shop), QStringList { name });
+    }
+    EXPECT_EQ(QFileInfo(shop + QLatin1Char('/') + name).permissions() & 0x7077,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A file the process holds (the database under another name) is looked at as the file the name
