@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 
 #include "platform/Descriptor.h"
+#include "platform/FolderStep.h"
 #include "platform/process/Interrupted.h"
 
 #include <QCoreApplication>
@@ -35,15 +36,6 @@ namespace {
         return prepared;
     }
 
-    // The entry of an open folder, opened only to change its mode or look into it: a descriptor
-    // with O_PATH reads nothing and holds nothing, and closing it drops no lock of the process
-    // (the database's files may be among the entries). A link is opened as the link itself.
-    Descriptor openEntry(int folder, const char* name)
-    {
-        return Descriptor(
-            process::retryInterrupted([&] { return ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
-    }
-
     // Only the owner keeps rights: on the entry the descriptor holds, whatever name it has now.
     void tightenEntry(int entry, mode_t mode)
     {
@@ -52,11 +44,13 @@ namespace {
     }
 
     // What the open folder holds, to the owner alone, folders with what they hold; links are left
-    // as they are. Each entry is looked at and changed through one descriptor, so an entry
-    // swapped for a link after the look is never followed.
+    // as they are, and so is what they lead to. A folder is taken as the step every walk through
+    // the shop's folders takes, any other entry as itself; each is looked at and changed through
+    // the one descriptor, so an entry swapped for a link after the look is never followed.
     void tightenEntries(int folder)
     {
-        const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // The listing reads through a descriptor of its own, which closedir closes.
+        const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
         if (listing < 0)
             return;
         DIR* entries = ::fdopendir(listing);
@@ -67,20 +61,31 @@ namespace {
         while (const dirent* found = ::readdir(entries)) {
             if (qstrcmp(found->d_name, ".") == 0 || qstrcmp(found->d_name, "..") == 0)
                 continue;
-            const Descriptor entry = openEntry(folder, found->d_name);
             struct stat info = {};
+            if (const Descriptor inner = openFolderStep(folder, found->d_name); inner.isOpen()) {
+                if (::fstat(inner.get(), &info) == 0) {
+                    tightenEntry(inner.get(), info.st_mode);
+                    tightenEntries(inner.get());
+                }
+                continue;
+            }
+            // Not a folder that opens to be looked into: a file, a link, a folder its owner may
+            // not read (tightened, not looked into).
+            const Descriptor entry = openEntryAsItself(folder, found->d_name);
             if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0 || S_ISLNK(info.st_mode))
                 continue;
             tightenEntry(entry.get(), info.st_mode);
-            if (S_ISDIR(info.st_mode))
-                tightenEntries(entry.get());
         }
         ::closedir(entries);
     }
 
     void tightenTree(const QString& folder)
     {
-        const Descriptor top(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        // The data folder itself is where its owner named it, links included, as prepare() looks
+        // at it; every step below it is one of the walk's.
+        const QByteArray name = QFile::encodeName(folder);
+        const Descriptor top(
+            process::retryInterrupted([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
         struct stat info = {};
         if (!top.isOpen() || ::fstat(top.get(), &info) != 0)
             return;

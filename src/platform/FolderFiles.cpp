@@ -117,12 +117,6 @@ namespace {
 
 } // namespace
 
-Descriptor openFolderStep(int folder, const char* name)
-{
-    return Descriptor(process::retryInterrupted(
-        [&] { return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
-}
-
 std::optional<PlantedKind> plantedAt(int folder, const QByteArray& name, Wanted wanted)
 {
     struct stat entry = {};
@@ -338,8 +332,8 @@ FolderFiles::Replaced FolderFiles::lookAtReplaced(const QString& name, BackupTar
     // In the shop's folders the mode of a file the program writes, which the creation mask leaves
     // whole; in a place the operator chose, the mode of the file replaced (as an editor keeps it).
     Replaced replaced { m_place == Place::ShopFolder ? writtenFileMode() : mode_t(0666), false };
-    if (const int fd = ::openat(descriptor(), encoded(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-        const Descriptor present(fd);
+    if (const Descriptor present = openEntryAsItself(descriptor(), encoded(name).constData()); present.isOpen()) {
+        const int fd = present.get();
         struct stat there = {};
         if (::fstat(fd, &there) != 0)
             throw FolderFileFailure(path, errno);

@@ -12,6 +12,7 @@
 // before anything was read, written or removed.
 
 #include "platform/Descriptor.h"
+#include "platform/FolderStep.h"
 #include "platform/Refusal.h"
 #include "platform/WriteTarget.h"
 
@@ -47,11 +48,7 @@ enum class Place {
 // it wanted its own folder (FileForFolder).
 enum class PlantedKind { Link, Folder, FileForFolder, Special, SecondName };
 
-// The folder `name` of the open folder `folder` (AT_FDCWD: of the working folder) opened as itself,
-// to look into and take further steps from: never through a link at the name, closed in children.
-// Not open (errno set: ELOOP, ENOTDIR) where a link or anything but a folder stands at the name,
-// which plantedAt then names. The one step every walk through the shop's folders takes.
-Descriptor openFolderStep(int folder, const char* name);
+// The steps a walk takes, openFolderStep and openEntryAsItself, are in FolderStep.h.
 
 // What the program wants at a name: its own regular file, one that has no other name as well
 // (a file of the database's, which the engine would write through any name), or its own folder.

@@ -104,18 +104,17 @@ QString ownPrivateFolder(const QString& path)
     makeParents(folder);
     if (!onlyTheAccountCanReplace(QFileInfo(folder).absolutePath()))
         throw AccountFolderRefused(folder);
+    // Made 0700 from the start, not with the process's mask as a folder of the shop's: no one
+    // else may enter it even before it is looked at below.
     if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)
         throw FolderFileFailure(folder, errno);
-    const Descriptor held(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // Taken only as a folder, never through a link at its name; anything else standing there is
+    // named as it is named in every folder of the shop's.
+    const Descriptor held = openFolderStep(AT_FDCWD, name.constData());
     if (!held.isOpen()) {
         const int error = errno;
-        struct stat there = {};
-        if (::lstat(name.constData(), &there) == 0 && !S_ISDIR(there.st_mode)) {
-            throw PlantedAtName(folder,
-                S_ISLNK(there.st_mode)       ? PlantedKind::Link
-                    : S_ISREG(there.st_mode) ? PlantedKind::FileForFolder
-                                             : PlantedKind::Special);
-        }
+        if (const std::optional<PlantedKind> kind = plantedAt(AT_FDCWD, name, Wanted::Folder))
+            throw PlantedAtName(folder, *kind);
         throw FolderFileFailure(folder, error);
     }
     struct stat info = {};

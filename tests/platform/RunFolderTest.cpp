@@ -157,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(OfficeSockets, ListedOfficeSocketTest, ::testing::Value
     [](const ::testing::TestParamInfo<ListedCase>& row) { return std::string(row.param.name); });
 
 // What may stand where the account's own folder is to be: only nothing (it is made) or a folder of
-// the account's (tightened to 0700) is taken; a link, a file, a folder of another account, or one
-// in a folder others can write without the sticky bit (a shop's 2770 group folder) is refused.
-enum class AtTheName { Nothing, OwnFolder, OwnLooseFolder, LinkToOwnFolder, File, OthersFolder, InAGroupFolder };
+// the account's (tightened to 0700) is taken; a link, a file, a pipe, a folder of another account, or
+// one in a folder others can write without the sticky bit (a shop's 2770 group folder) is refused.
+enum class AtTheName { Nothing, OwnFolder, OwnLooseFolder, LinkToOwnFolder, File, Pipe, OthersFolder, InAGroupFolder };
 
 struct PrivateFolderCase {
     const char* name;
@@ -196,6 +196,9 @@ TEST_P(PrivateFolderTest, OnlyAFolderOfTheAccountsOwnIsTaken)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         break;
     }
+    case AtTheName::Pipe:
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        break;
     case AtTheName::OthersFolder: {
         const passwd* nobody = ::getpwnam("nobody");
         if (::geteuid() != 0 || !nobody)
@@ -237,6 +240,8 @@ const PrivateFolderCase PrivateFolderCases[] = {
     { "ALinkIsRefusedAndWhatItLeadsToLeftAlone", AtTheName::LinkToOwnFolder,
         " 是一个链接，不是本软件自己的文件。本软件不会通过它读写或删除它指向的文件，请把它移走后再试。" },
     { "AFileIsRefused", AtTheName::File, " 是一个文件，不是本软件自己的文件夹，请把它移走后再试。" },
+    // Refused at once, without waiting for a writer that never comes.
+    { "APipeIsRefused", AtTheName::Pipe, " 是管道或设备之类的特殊文件，不是本软件自己的文件，请把它移走后再试。" },
     { "AFolderOfAnotherAccountIsRefused", AtTheName::OthersFolder,
         " 不是本账户自己的私有文件夹（它属于别的账户，或别的账户可以替换它），本软件不会在那里保存本账户的文件。"
         "请把它移走后再试。" },

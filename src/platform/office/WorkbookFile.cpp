@@ -1,11 +1,13 @@
 #include "platform/office/WorkbookFile.h"
 
+#include "platform/FolderFiles.h"
 #include "platform/WriteTarget.h"
 #include "platform/office/Workbook.h"
 #include "platform/process/Interrupted.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -105,37 +107,31 @@ QString WorkbookFile::openName() const { return QStringLiteral("/proc/self/fd/%1
 
 bool WorkbookFile::copyTo(const QString& target) const
 {
-    const QByteArray targetName = QFile::encodeName(target);
-    const int out = process::retryInterrupted([&targetName] {
-        return ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    });
-    if (out < 0)
+    // Written as every file of the program's folders is: never into a folder a link stands for,
+    // never over a link, made beside the name and renamed onto it whole. The copy is for a run's
+    // folder, which goes with the run: it does not wait for the disk.
+    try {
+        const platform::FolderFiles folder = platform::FolderFiles::holding(target, platform::Place::ShopFolder);
+        const QString name = QFileInfo(target).fileName();
+        if (folder.holdsFile(name))
+            return false;
+        off_t offset = 0;
+        return folder.writeFrom(
+            name,
+            [&](char* buffer, qint64 room) -> qint64 {
+                const ssize_t got
+                    = process::retryInterrupted([&] { return ::pread(m_descriptor, buffer, size_t(room), offset); });
+                if (got < 0)
+                    return -1;
+                offset += got;
+                return got;
+            },
+            platform::FolderFiles::Durability::Scratch);
+    } catch (const platform::Refusal&) {
         return false;
-    std::vector<char> buffer(size_t(1) << 16);
-    off_t offset = 0;
-    bool copied = true;
-    for (;;) {
-        const ssize_t got
-            = process::retryInterrupted([&] { return ::pread(m_descriptor, buffer.data(), buffer.size(), offset); });
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        offset += got;
-        for (ssize_t done = 0; copied && done < got;) {
-            const ssize_t put
-                = process::retryInterrupted([&] { return ::write(out, buffer.data() + done, size_t(got - done)); });
-            copied = put > 0;
-            done += put > 0 ? put : 0;
-        }
-        if (!copied)
-            break;
+    } catch (const platform::FolderFileFailure&) {
+        return false;
     }
-    if (::close(out) != 0)
-        copied = false;
-    if (!copied)
-        ::unlink(targetName.constData());
-    return copied;
 }
 
 namespace detail {

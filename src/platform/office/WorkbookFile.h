@@ -31,8 +31,10 @@ public:
     int descriptor() const { return m_descriptor; }
     // A name that opens this same file again, whatever stands at path() meanwhile.
     QString openName() const;
-    // Copies its bytes to a new file at `target` (which must not exist). False when the copy could
-    // not be made; nothing is left at `target` then.
+    // Copies its bytes to a new file at `target` (which must not exist) through FolderFiles, for a
+    // run's folder: a link at the name or at its folder's is refused, never written through, and
+    // the copy does not wait for the disk. False when the copy could not be made; nothing of it is
+    // left at `target` or beside it then.
     bool copyTo(const QString& target) const;
 
 private:

@@ -3,9 +3,11 @@
 #include "platform/office/WorkbookFile.h"
 #include "platform/office/OfficeTestFiles.h"
 #include "platform/office/Workbook.h"
+#include "support/PlantedNames.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -109,11 +111,23 @@ TEST_P(WorkbookFileTest, TheNameRemovedAfterTheOpenStillReadsTheFile)
 INSTANTIATE_TEST_SUITE_P(Readers, WorkbookFileTest, ::testing::ValuesIn(OpenedCases),
     [](const ::testing::TestParamInfo<OpenedCase>& c) { return std::string(c.param.name); });
 
+// The copy is written as the files of the shop's folders are, with the mode the data folder gives
+// them: a data folder of the test's own.
+class WorkbookFileCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("QUORVELLA_HOME", QFile::encodeName(m_data.path())); }
+    void TearDown() override { qunsetenv("QUORVELLA_HOME"); }
+
+    QTemporaryDir dir;
+
+private:
+    QTemporaryDir m_data;
+};
+
 // The copy a calculation is handed is the file as opened, byte for byte, whatever stands at the
 // name meanwhile; an existing target is never written through.
-TEST(WorkbookFileCopyTest, CopiesTheFileAsOpenedAndNeverOverAnExistingName)
+TEST_F(WorkbookFileCopyTest, CopiesTheFileAsOpenedAndNeverOverAnExistingName)
 {
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("订单.xlsx"));
     officetest::writeBytes(file, QByteArray(200000, 'a'));
     const office::WorkbookFile opened(file);
@@ -127,6 +141,45 @@ TEST(WorkbookFileCopyTest, CopiesTheFileAsOpenedAndNeverOverAnExistingName)
     EXPECT_FALSE(opened.copyTo(copy));
     EXPECT_EQ(officetest::readBytes(copy), QByteArray(200000, 'a'));
 }
+
+// What may stand at the copy's name, or for its folder, in the run's folder: a link, a pipe. Nothing
+// is copied then, and the file or folder a link leads to is left as it was.
+struct PlantedCopyCase {
+    const char* name;
+    testsupport::Planted planted;
+    bool forTheFolder; // planted where the copy's folder is, the copy named inside it
+};
+
+class PlantedCopyTest : public WorkbookFileCopyTest, public ::testing::WithParamInterface<PlantedCopyCase> { };
+
+TEST_P(PlantedCopyTest, NothingIsCopiedAndWhatALinkLeadsToIsLeftAlone)
+{
+    const PlantedCopyCase& row = GetParam();
+    testsupport::OutsideFiles outside;
+    const QString file = dir.filePath(QStringLiteral("订单.xlsx"));
+    officetest::writeBytes(file, "the shop's orders");
+    const office::WorkbookFile opened(file);
+    const QString planted = dir.filePath(row.forTheFolder ? QStringLiteral("file") : QStringLiteral("copy.xlsx"));
+    ASSERT_TRUE(outside.plant(row.planted, planted, QString()));
+    const QString copy = row.forTheFolder ? planted + QStringLiteral("/copy.xlsx") : planted;
+
+    EXPECT_FALSE(opened.copyTo(copy));
+    EXPECT_TRUE(outside.unchanged());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList({ QFileInfo(planted).fileName(), QStringLiteral("订单.xlsx") }));
+}
+
+const PlantedCopyCase PlantedCopyCases[] = {
+    { "ALinkToAnotherFileAtTheName", testsupport::Planted::LinkToFile, false },
+    { "ALinkToAMissingFileAtTheName", testsupport::Planted::LinkToMissing, false },
+    { "APipeAtTheName", testsupport::Planted::Pipe, false },
+    // The run's folder holds the calculation's own folders: one swapped for a link would take the
+    // copy to wherever it leads.
+    { "ALinkForTheCopysFolder", testsupport::Planted::LinkToFolder, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedCopyTest, ::testing::ValuesIn(PlantedCopyCases),
+    [](const ::testing::TestParamInfo<PlantedCopyCase>& row) { return std::string(row.param.name); });
 
 // A file opened for reading is no file the process holds: it opens again (a second import of the
 // same file while the first one's calculation still ends), and is read both times.
