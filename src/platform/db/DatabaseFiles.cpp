@@ -101,8 +101,7 @@ void giveGroupRights(const QString& path)
     const mode_t groupRights = shared.st_mode & (S_IRGRP | S_IWGRP);
     for (const QString& file : databaseOwnFiles(path)) {
         const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
-        const Descriptor entry(process::retryInterrupted(
-            [&] { return ::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+        const Descriptor entry = platform::openEntryAsItself(folder.get(), name.constData());
         struct stat info = {};
         if (!entry.isOpen() || ::fstat(entry.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
             || (info.st_mode & groupRights) == groupRights)
