@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,15 @@ namespace {
     {
         static ThisRun run;
         return run;
+    }
+
+    // Whether `name` in `folder` is a folder of this account's, looked at by the walk's own step: a
+    // link at the name is never followed, whatever it leads to.
+    bool isOwnFolderAt(const FolderFiles& folder, const QString& name)
+    {
+        const Descriptor step = openFolderStep(folder.descriptor(), QFile::encodeName(name).constData());
+        struct stat info = {};
+        return step.isOpen() && ::fstat(step.get(), &info) == 0 && info.st_uid == ::geteuid();
     }
 
     void removeThisRunFolder()
@@ -168,18 +178,22 @@ QString runFolder()
 
 void removeLeftRunFolders(const QString& parent, const KilledRunFolder& beforeRemoving)
 {
-    const QDir folder(parent);
+    std::optional<FolderFiles> folder;
+    try {
+        folder.emplace(parent, Place::ShopFolder);
+    } catch (const PlantedAtName&) {
+        return; // a link for the folder itself: nothing is cleared through it
+    } catch (const FolderFileFailure&) {
+        return;
+    }
     const QString prefix = QLatin1String(RunFolderPrefix);
-    for (const QString& name : folder.entryList({ prefix + QStringLiteral("*") }, QDir::AllEntries | QDir::System)) {
+    const QDir listed(folder->path());
+    for (const QString& name : listed.entryList({ prefix + QStringLiteral("*") }, QDir::AllEntries | QDir::System)) {
         bool isPid = false;
         const pid_t pid = pid_t(name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&isPid));
-        if (!isPid || pid <= 0 || pid == ::getpid())
+        if (!isPid || pid <= 0 || pid == ::getpid() || !isOwnFolderAt(*folder, name) || !processGone(pid))
             continue;
-        const QString path = folder.filePath(name);
-        struct stat entry = {};
-        if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 || !S_ISDIR(entry.st_mode)
-            || entry.st_uid != ::getuid() || !processGone(pid))
-            continue;
+        const QString path = folder->filePath(name);
         if (beforeRemoving)
             beforeRemoving(path);
         removeTree(path);
@@ -188,13 +202,15 @@ void removeLeftRunFolders(const QString& parent, const KilledRunFolder& beforeRe
 
 void removeOldProfilesFromDataFolder()
 {
-    const QDir data(dataFolderLocation());
-    for (const char* name : { "OfficeProfile", "CalculationProfile" }) {
-        const QString path = data.filePath(QLatin1String(name));
-        struct stat there = {};
-        if (::lstat(QFile::encodeName(path).constData(), &there) == 0 && S_ISDIR(there.st_mode)
-            && there.st_uid == ::geteuid())
-            removeTree(path);
+    try {
+        const FolderFiles data(dataFolderLocation(), Place::ShopFolder);
+        for (const QString& name : { QStringLiteral("OfficeProfile"), QStringLiteral("CalculationProfile") }) {
+            if (isOwnFolderAt(data, name))
+                removeTree(data.filePath(name));
+        }
+    } catch (const PlantedAtName&) {
+    } catch (const FolderFileFailure&) {
+        // no data folder yet: nothing an older version kept
     }
 }
 

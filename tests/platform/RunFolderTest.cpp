@@ -82,6 +82,24 @@ TEST(RunFolderTest, WhatAKilledRunLeftIsRemovedAtTheNextStart)
     EXPECT_TRUE(outside.unchanged());
 }
 
+// A link standing for the folder the runs are made in (a /tmp that is a link) is not cleared through:
+// a killed run's folder where it leads stays.
+TEST(RunFolderTest, NothingIsClearedThroughALinkForTheRunsParent)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString real = temp.filePath(QStringLiteral("real"));
+    const QString left = real + QLatin1Char('/') + runFolderName(endedProcess(), "aB3xYz");
+    ASSERT_TRUE(QDir().mkpath(left));
+    const QString parent = temp.filePath(QStringLiteral("parent"));
+    ASSERT_TRUE(QFile::link(real, parent));
+
+    platform::removeLeftRunFolders(parent);
+
+    EXPECT_TRUE(QFileInfo(left).isDir());
+    EXPECT_TRUE(QFileInfo(parent).isSymLink());
+}
+
 // The sockets a killed run's LibreOffice left in /tmp, which the run listed in its folder, go with
 // that folder at the next start; only a socket of this account's that nothing listens on any more.
 enum class Listed { EndedSocket, LiveSocket, Link, File, EndedSocketOutsideTmp };
