@@ -483,6 +483,11 @@ void FolderFiles::keepAside(const QString& from, const QString& to) const
     syncAfterRename(to);
 }
 
+bool FolderFiles::rename(const QString& from, const QString& to) const
+{
+    return ::renameat(descriptor(), encoded(from).constData(), descriptor(), encoded(to).constData()) == 0;
+}
+
 bool FolderFiles::remove(const QString& name) const
 {
     const QByteArray entry = encoded(name);

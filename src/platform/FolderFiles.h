@@ -156,6 +156,11 @@ public:
     // (PlantedAtName, WriteTargetRefused), and syncs the folder, so the moved file is what a
     // crash leaves at `to`. Throws FolderFileFailure when the system refuses.
     void moveOver(const QString& from, const QString& to, BackupTarget backups = BackupTarget::Refused) const;
+    // Renames the entry `from` of this folder to `to` in it, whatever each is (a link is renamed as
+    // the link, never what it leads to): a folder of the program's made under a name of its own
+    // put in place, or what stands in its way moved aside. As rename(2): a folder replaces only an
+    // empty folder. False (errno set) when the system refuses; the folder is not synced (sync()).
+    bool rename(const QString& from, const QString& to) const;
 
     // Gives the program's own regular file `from` (never a link) the second name `to` as well, which
     // nothing may have yet, and syncs the folder: the file is whole under either name whatever

@@ -113,12 +113,11 @@ bool keepProfile(const QString& profile, const QString& templateFolder)
         // A damaged one is moved aside first; of two programs making it at once, one renames its
         // own into place and the other's stays behind and goes. What stands there may be a link
         // planted to another folder: the link goes, never what it leads to.
-        if (QFileInfo(templateFolder).exists() || QFileInfo(templateFolder).isSymLink()) {
-            const QString damaged = partial + QStringLiteral(".old");
-            if (QDir().rename(templateFolder, damaged))
-                platform::removeTree(damaged);
-        }
-        if (!QDir().rename(partial, templateFolder))
+        const QString keptName = QFileInfo(templateFolder).fileName();
+        const QString damagedName = partialName + QStringLiteral(".old");
+        if (place.rename(keptName, damagedName))
+            platform::removeTree(place.filePath(damagedName));
+        if (!place.rename(partialName, keptName))
             return fail();
         place.sync();
         return true;

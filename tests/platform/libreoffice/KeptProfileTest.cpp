@@ -88,4 +88,31 @@ TEST(KeptProfileTest, IsCopiedWholeIntoAnEmptyProfile)
     EXPECT_EQ(officetest::readBytes(profile + QStringLiteral("/user/extensions/shared/registry.xml")), "<registry/>");
 }
 
+// What stands at the kept profile's name when it is kept again (a damaged one, or a link planted
+// to another folder) is moved aside and goes: a link as the link, what it leads to untouched.
+TEST(KeptProfileTest, ALinkAtTheKeptNameGoesAsItselfAndTheNewOneTakesItsPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("made"));
+    ASSERT_TRUE(QDir().mkpath(made + QStringLiteral("/user/extensions/shared")));
+    officetest::writeBytes(made + QStringLiteral("/user/extensions/shared/registry.xml"), "<registry/>");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    officetest::writeBytes(elsewhere + QStringLiteral("/registry.xml"), Canary);
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    ASSERT_TRUE(QFile::link(elsewhere, kept));
+
+    ASSERT_TRUE(office::sandbox::keepProfile(made, kept));
+
+    EXPECT_FALSE(QFileInfo(kept).isSymLink());
+    EXPECT_EQ(officetest::readBytes(kept + QStringLiteral("/user/extensions/shared/registry.xml")), "<registry/>");
+    EXPECT_EQ(officetest::readBytes(elsewhere + QStringLiteral("/registry.xml")), Canary);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("registry.xml") });
+    // Nothing of the making is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList { QStringLiteral("elsewhere"), QStringLiteral("kept"), QStringLiteral("made") }));
+}
+
 } // namespace
