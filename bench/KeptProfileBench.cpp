@@ -67,6 +67,15 @@ QString keptProfile(const QTemporaryDir& dir)
     return office::sandbox::keepProfile(made, kept) ? kept : QString();
 }
 
+// The work folder's profile made empty again before each pass, outside the time measured.
+void emptyProfile(benchmark::State& state, const QString& profile)
+{
+    state.PauseTiming();
+    platform::removeTree(profile);
+    QDir().mkdir(profile);
+    state.ResumeTiming();
+}
+
 void BM_KeptProfileCopy(benchmark::State& state)
 {
     const QTemporaryDir dir(benchFolder() + QStringLiteral("/kept-profile-XXXXXX"));
@@ -77,10 +86,7 @@ void BM_KeptProfileCopy(benchmark::State& state)
     }
     const QString profile = dir.filePath(QStringLiteral("profile"));
     for (auto _ : state) {
-        state.PauseTiming();
-        platform::removeTree(profile);
-        QDir().mkdir(profile);
-        state.ResumeTiming();
+        emptyProfile(state, profile);
         if (!office::sandbox::copyKeptProfile(kept, profile))
             state.SkipWithError("the kept profile was not copied");
     }
@@ -94,10 +100,7 @@ void BM_KeptProfileCopyDurable(benchmark::State& state)
     const std::vector<std::pair<QString, QByteArray>> files = profileFiles();
     const QString profile = dir.filePath(QStringLiteral("profile"));
     for (auto _ : state) {
-        state.PauseTiming();
-        platform::removeTree(profile);
-        QDir().mkdir(profile);
-        state.ResumeTiming();
+        emptyProfile(state, profile);
         for (const auto& [relative, bytes] : files) {
             const QString file = profile + QLatin1Char('/') + relative;
             QDir().mkpath(QFileInfo(file).absolutePath());

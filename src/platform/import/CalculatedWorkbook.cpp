@@ -69,9 +69,12 @@ namespace {
         const QString refusal = QStringLiteral("无法写出交给 LibreOffice 计算的副本");
         // The calculation's own folder in the run's folder: its sub-folders made, and the copies
         // written, as every file of the program's folders is, never through a link.
+        std::optional<platform::FolderFiles> run;
         const auto subFolder = [&](const QString& name) {
             try {
-                return platform::FolderFiles(folder, platform::Place::ShopFolder).subFolder(name);
+                if (!run)
+                    run.emplace(folder, platform::Place::ShopFolder);
+                return run->subFolder(name);
             } catch (const platform::PlantedAtName&) {
                 throw notCalculatedRefusal(fileName, formulas, refusal);
             } catch (const platform::FolderFileFailure&) {
